@@ -1,0 +1,357 @@
+#include "Dc.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <cstring>
+#include <vector>
+
+namespace gdi {
+
+namespace {
+
+std::uint8_t RopIndex(DWORD dwRop) { return static_cast<std::uint8_t>((dwRop >> 16) & 0xFF); }
+
+bool RopUsesSource(std::uint8_t idx) { return ((idx >> 2) & 0x33) != (idx & 0x33); }
+
+// Applies a ternary raster operation to bytes: bit k of the index is the result
+// for pattern bit (k >> 2) & 1, source bit (k >> 1) & 1, destination bit k & 1.
+std::uint8_t Rop3(std::uint8_t idx, std::uint8_t p, std::uint8_t s, std::uint8_t d) {
+    switch (idx) {
+    case 0xCC: return s;
+    case 0xEE: return s | d;
+    case 0x88: return s & d;
+    case 0x66: return s ^ d;
+    case 0x44: return s & static_cast<std::uint8_t>(~d);
+    case 0x33: return static_cast<std::uint8_t>(~s);
+    case 0x55: return static_cast<std::uint8_t>(~d);
+    case 0xF0: return p;
+    case 0x00: return 0;
+    case 0xFF: return 0xFF;
+    default: break;
+    }
+    std::uint8_t r = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (!((idx >> k) & 1)) continue;
+        const std::uint8_t mp = (k & 4) ? p : static_cast<std::uint8_t>(~p);
+        const std::uint8_t ms = (k & 2) ? s : static_cast<std::uint8_t>(~s);
+        const std::uint8_t md = (k & 1) ? d : static_cast<std::uint8_t>(~d);
+        r |= static_cast<std::uint8_t>(mp & ms & md);
+    }
+    return r;
+}
+
+// Applies the operation over n bytes; the common operations get their own loop.
+void RopBytes(std::uint8_t idx, const std::uint8_t* pPat, std::size_t nPat, const std::uint8_t* pS,
+              std::uint8_t* pD, std::size_t n) {
+    switch (idx) {
+    case 0xCC: std::memcpy(pD, pS, n); return;
+    case 0xEE: for (std::size_t i = 0; i < n; ++i) pD[i] |= pS[i]; return;
+    case 0x88: for (std::size_t i = 0; i < n; ++i) pD[i] &= pS[i]; return;
+    case 0x66: for (std::size_t i = 0; i < n; ++i) pD[i] ^= pS[i]; return;
+    default: break;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        pD[i] = Rop3(idx, pPat[i % nPat], pS ? pS[i] : 0, pD[i]);
+}
+
+// The source pixel under the centre of destination pixel i of n, for m source pixels.
+int MapIndex(std::int64_t i, std::int64_t n, std::int64_t m) {
+    return static_cast<int>(((2 * i + 1) * m) / (2 * n));
+}
+
+struct CSpan {
+    int iDst0 = 0;   // first destination pixel of the whole rectangle
+    int iSrc0 = 0;   // first source pixel of the whole rectangle
+    int nDst = 0;
+    int nSrc = 0;
+    bool bFlip = false;
+    int SourceOf(int iDst) const {
+        int j = nDst == nSrc ? iDst - iDst0 : MapIndex(iDst - iDst0, nDst, nSrc);
+        if (bFlip) j = nSrc - 1 - j;
+        return iSrc0 + j;
+    }
+};
+
+CSpan MakeSpan(int xd, int wd, int xs, int ws) {
+    CSpan s;
+    s.iDst0 = wd < 0 ? xd + wd : xd;
+    s.iSrc0 = ws < 0 ? xs + ws : xs;
+    s.nDst = wd < 0 ? -wd : wd;
+    s.nSrc = ws < 0 ? -ws : ws;
+    s.bFlip = (wd < 0) != (ws < 0);
+    return s;
+}
+
+std::uint8_t MonoByte(COLORREF col) {
+    return (GetRValue(col) + GetGValue(col) + GetBValue(col)) > 382 ? 0xFF : 0x00;
+}
+
+} // namespace
+
+CBitmap* CDC::SelectBitmap(CBitmap* pBitmap) {
+    CBitmap* pOld = m_pBitmap;
+    m_pBitmap = pBitmap;
+    return pOld;
+}
+
+int CDC::SetStretchBltMode(int iMode) { return std::exchange(m_iStretchMode, iMode); }
+COLORREF CDC::SetBkColor(COLORREF col) { return std::exchange(m_colBk, col); }
+COLORREF CDC::SetTextColor(COLORREF col) { return std::exchange(m_colText, col); }
+int CDC::SetBkMode(int iMode) { return std::exchange(m_iBkMode, iMode); }
+CBrush CDC::SelectBrush(const CBrush& brush) { return std::exchange(m_Brush, brush); }
+
+void CDC::SetClipRect(const RECT& rc) {
+    m_bClip = rc.right > rc.left && rc.bottom > rc.top;
+    m_rcClip = rc;
+}
+
+RECT CDC::GetClipBox() const {
+    if (!m_pBitmap) return {};
+    RECT rc{0, 0, m_pBitmap->Width(), m_pBitmap->Height()};
+    if (m_bClip) {
+        rc.left = std::max(rc.left, m_rcClip.left);
+        rc.top = std::max(rc.top, m_rcClip.top);
+        rc.right = std::min(rc.right, m_rcClip.right);
+        rc.bottom = std::min(rc.bottom, m_rcClip.bottom);
+        if (rc.right < rc.left) rc.right = rc.left;
+        if (rc.bottom < rc.top) rc.bottom = rc.top;
+    }
+    return rc;
+}
+
+COLORREF CDC::MapColour(COLORREF col) const {
+    col &= 0xFFFFFF;
+    if (m_pBitmap && m_pBitmap->Bpp() == 1) return MonoByte(col) ? RGB(255, 255, 255) : 0;
+    return col;
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF col) {
+    const RECT rc = GetClipBox();
+    if (x < rc.left || y < rc.top || x >= rc.right || y >= rc.bottom) return CLR_INVALID;
+    const COLORREF colDone = MapColour(col);
+    m_pBitmap->WritePixel(x, y, colDone);
+    return colDone;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const {
+    const RECT rc = GetClipBox();
+    if (x < rc.left || y < rc.top || x >= rc.right || y >= rc.bottom) return CLR_INVALID;
+    return m_pBitmap->ReadPixel(x, y);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF col) {
+    if (!m_pBitmap) return;
+    const RECT rcClip = GetClipBox();
+    std::int64_t x0 = x, x1 = std::int64_t(x) + cx, y0 = y, y1 = std::int64_t(y) + cy;
+    if (x1 < x0) std::swap(x0, x1);
+    if (y1 < y0) std::swap(y0, y1);
+    x0 = std::max<std::int64_t>(x0, rcClip.left);
+    y0 = std::max<std::int64_t>(y0, rcClip.top);
+    x1 = std::min<std::int64_t>(x1, rcClip.right);
+    y1 = std::min<std::int64_t>(y1, rcClip.bottom);
+    if (x0 >= x1 || y0 >= y1) return;
+    const COLORREF c = MapColour(col);
+    const int iBpp = m_pBitmap->Bpp();
+    if (iBpp == 1) {
+        for (auto yy = y0; yy < y1; ++yy)
+            for (auto xx = x0; xx < x1; ++xx)
+                m_pBitmap->WritePixel(static_cast<int>(xx), static_cast<int>(yy), c);
+        return;
+    }
+    // Build one row of the colour, then copy it into every row.
+    const std::size_t nPx = static_cast<std::size_t>(x1 - x0);
+    const int iBytes = iBpp / 8;
+    std::vector<std::uint8_t> vRow(nPx * iBytes);
+    for (std::size_t i = 0; i < nPx; ++i) {
+        std::uint8_t* p = vRow.data() + i * iBytes;
+        p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        if (iBytes == 4) p[3] = 0;
+    }
+    for (auto yy = y0; yy < y1; ++yy)
+        std::memcpy(m_pBitmap->Row(static_cast<int>(yy)) + x0 * iBytes, vRow.data(), vRow.size());
+}
+
+bool CDC::BitBlt(int x, int y, int w, int h, const CDC* pSrc, int xs, int ys, DWORD dwRop) {
+    return Blit(x, y, w, h, pSrc ? pSrc->m_pBitmap : nullptr, pSrc, xs, ys, w, h, dwRop);
+}
+
+bool CDC::StretchBlt(int x, int y, int w, int h, const CDC* pSrc, int xs, int ys, int ws, int hs,
+                     DWORD dwRop) {
+    return Blit(x, y, w, h, pSrc ? pSrc->m_pBitmap : nullptr, pSrc, xs, ys, ws, hs, dwRop);
+}
+
+bool CDC::Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSrc, int xs, int ys,
+               int ws, int hs, DWORD dwRop) {
+    if (!m_pBitmap) return false;
+    const std::uint8_t idx = RopIndex(dwRop);
+    const bool bUsesSource = RopUsesSource(idx);
+    if (bUsesSource && (!pSrcBm || ws == 0 || hs == 0)) return false;
+    if (w == 0 || h == 0) return true;
+    if (!bUsesSource) ws = w, hs = h;
+
+    const CSpan sx = MakeSpan(x, w, xs, ws);
+    const CSpan sy = MakeSpan(y, h, ys, hs);
+    const RECT rcClip = GetClipBox();
+    const int xd0 = std::max<int>(sx.iDst0, rcClip.left);
+    const int xd1 = static_cast<int>(std::min<std::int64_t>(std::int64_t(sx.iDst0) + sx.nDst,
+                                                             rcClip.right));
+    const int yd0 = std::max<int>(sy.iDst0, rcClip.top);
+    const int yd1 = static_cast<int>(std::min<std::int64_t>(std::int64_t(sy.iDst0) + sy.nDst,
+                                                             rcClip.bottom));
+    if (xd0 >= xd1 || yd0 >= yd1) return true;
+
+    const int iDstBpp = m_pBitmap->Bpp();
+    const int iDstBytes = iDstBpp == 1 ? 1 : iDstBpp / 8; // 1-bit rows are worked as bytes
+
+    // Which source column feeds each destination column (-1: outside the source).
+    const std::size_t nCols = static_cast<std::size_t>(xd1 - xd0);
+    std::vector<int> vSrcX(nCols, -1);
+    int iSrcXMin = 0, iSrcXMax = -1;
+    if (bUsesSource) {
+        iSrcXMin = pSrcBm->Width();
+        for (std::size_t i = 0; i < nCols; ++i) {
+            const int sxi = sx.SourceOf(xd0 + static_cast<int>(i));
+            if (sxi < 0 || sxi >= pSrcBm->Width()) continue;
+            vSrcX[i] = sxi;
+            iSrcXMin = std::min(iSrcXMin, sxi);
+            iSrcXMax = std::max(iSrcXMax, sxi);
+        }
+        if (iSrcXMax < iSrcXMin) return true;
+    }
+
+    // A blit within one surface reads from a copy of the rows it needs.
+    std::unique_ptr<CBitmap> pCopy;
+    if (bUsesSource && pSrcBm == m_pBitmap) {
+        pCopy = CBitmap::Create(pSrcBm->Width(), pSrcBm->Height(), pSrcBm->Bpp());
+        if (!pCopy) return false;
+        std::memcpy(pCopy->Bits(), pSrcBm->Bits(), pSrcBm->ImageBytes());
+        pSrcBm = pCopy.get();
+    }
+
+    // The pattern: the selected brush's colour in the destination's format.
+    std::uint8_t aPat[4] = {0, 0, 0, 0};
+    std::size_t nPat = iDstBytes;
+    const COLORREF colBrush = MapColour(m_Brush.col);
+    if (iDstBpp == 1) {
+        aPat[0] = MonoByte(colBrush);
+    } else {
+        aPat[0] = GetBValue(colBrush), aPat[1] = GetGValue(colBrush), aPat[2] = GetRValue(colBrush);
+    }
+
+    const bool bPlainCopy = bUsesSource && idx == 0xCC && iDstBpp == 24 && pSrcBm->Bpp() == 24 &&
+                            sx.nDst == sx.nSrc && !sx.bFlip;
+    const int iSrcBpp = bUsesSource ? pSrcBm->Bpp() : 0;
+    const COLORREF colSrcBk = pSrc ? pSrc->m_colBk & 0xFFFFFF : RGB(255, 255, 255);
+    // 1-bit to colour: black bits take the text colour, white bits the background.
+    const COLORREF colMono0 = m_colText & 0xFFFFFF;
+    const COLORREF colMono1 = m_colBk & 0xFFFFFF;
+
+    std::vector<std::uint8_t> vSrc(nCols * iDstBytes);
+    std::vector<std::uint8_t> vDst(nCols * iDstBytes);
+    for (int yd = yd0; yd < yd1; ++yd) {
+        const int iSrcY = bUsesSource ? sy.SourceOf(yd) : 0;
+        if (bUsesSource && (iSrcY < 0 || iSrcY >= pSrcBm->Height())) continue;
+        std::uint8_t* pDstRow = m_pBitmap->Row(yd);
+        if (bPlainCopy && vSrcX.front() >= 0 && vSrcX.back() >= 0) {
+            std::memcpy(pDstRow + std::size_t(xd0) * 3,
+                        pSrcBm->Row(iSrcY) + std::size_t(vSrcX.front()) * 3, nCols * 3);
+            continue;
+        }
+        // Gather destination pixels as bytes.
+        for (std::size_t i = 0; i < nCols; ++i) {
+            const int xdi = xd0 + static_cast<int>(i);
+            std::uint8_t* pD = vDst.data() + i * iDstBytes;
+            if (iDstBpp == 1) {
+                pD[0] = (pDstRow[xdi >> 3] & (0x80 >> (xdi & 7))) ? 0xFF : 0x00;
+            } else {
+                std::memcpy(pD, pDstRow + std::size_t(xdi) * iDstBytes, iDstBytes);
+            }
+        }
+        // Gather source pixels converted to the destination's format.
+        if (bUsesSource) {
+            const std::uint8_t* pSrcRow = pSrcBm->Row(iSrcY);
+            for (std::size_t i = 0; i < nCols; ++i) {
+                const int sxi = vSrcX[i];
+                if (sxi < 0) continue;
+                std::uint8_t* pS = vSrc.data() + i * iDstBytes;
+                COLORREF c;
+                if (iSrcBpp == 1) {
+                    const bool bWhite = pSrcRow[sxi >> 3] & (0x80 >> (sxi & 7));
+                    if (iDstBpp == 1) {
+                        pS[0] = bWhite ? 0xFF : 0x00;
+                        continue;
+                    }
+                    c = bWhite ? colMono1 : colMono0;
+                } else {
+                    const std::uint8_t* p = pSrcRow + std::size_t(sxi) * (iSrcBpp / 8);
+                    c = RGB(p[2], p[1], p[0]);
+                }
+                if (iDstBpp == 1) {
+                    pS[0] = c == colSrcBk ? 0xFF : 0x00;
+                } else {
+                    pS[0] = GetBValue(c), pS[1] = GetGValue(c), pS[2] = GetRValue(c);
+                    if (iDstBytes == 4) pS[3] = 0;
+                }
+            }
+        }
+        // Apply the operation where a source pixel exists, then write back.
+        for (std::size_t i = 0; i < nCols; ++i) {
+            if (bUsesSource && vSrcX[i] < 0) continue;
+            const int xdi = xd0 + static_cast<int>(i);
+            std::uint8_t* pD = vDst.data() + i * iDstBytes;
+            RopBytes(idx, aPat, nPat, bUsesSource ? vSrc.data() + i * iDstBytes : nullptr, pD,
+                     iDstBytes);
+            if (iDstBpp == 1) {
+                const std::uint8_t uBit = static_cast<std::uint8_t>(0x80 >> (xdi & 7));
+                if (pD[0] & 1)
+                    pDstRow[xdi >> 3] |= uBit;
+                else
+                    pDstRow[xdi >> 3] &= static_cast<std::uint8_t>(~uBit);
+            } else {
+                std::memcpy(pDstRow + std::size_t(xdi) * iDstBytes, pD, iDstBytes);
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Decodes a packed DIB into a 24-bit bitmap, or views its rows directly when
+// they are already plain 24-bit rows.
+std::unique_ptr<CBitmap> DibAsBitmap(const CDibBytes& dib) {
+    CDibInfo info;
+    std::string szError;
+    if (dib.empty() || !ParseDib(dib.data(), dib.size(), info, szError)) return nullptr;
+    if (info.iBitCount == 24 && info.uCompression == BI_RGB)
+        return CBitmap::View(info.iWidth, info.iHeight, 24, const_cast<std::uint8_t*>(info.pBits),
+                             info.uStride, info.bTopDown);
+    auto pBm = CBitmap::Create(info.iWidth, info.iHeight, 24);
+    if (!pBm || !DecodeDibTo24(info, pBm->Bits(), pBm->Stride(), szError)) return nullptr;
+    return pBm;
+}
+
+} // namespace
+
+int SetDIBitsToDevice(CDC& dc, int xDest, int yDest, int w, int h, int xSrc, int ySrc,
+                      const CDibBytes& dib) {
+    return StretchDIBits(dc, xDest, yDest, w, h, xSrc, ySrc, w, h, dib, SRCCOPY);
+}
+
+int StretchDIBits(CDC& dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
+                  int wSrc, int hSrc, const CDibBytes& dib, DWORD dwRop) {
+    auto pBm = DibAsBitmap(dib);
+    if (!pBm || wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return 0;
+    // y is counted from the DIB's bottom row: the rectangle's top row is
+    // height - (ySrc + |hSrc|) from the top.
+    const int iTop = pBm->Height() - ySrc - (hSrc < 0 ? -hSrc : hSrc);
+    const int yTopSrc = hSrc < 0 ? iTop - hSrc : iTop;
+    CDC dcSrc;
+    dcSrc.SelectBitmap(pBm.get());
+    if (!dc.StretchBlt(xDest, yDest, wDest, hDest, &dcSrc, xSrc, yTopSrc, wSrc, hSrc, dwRop))
+        return 0;
+    return hDest < 0 ? -hDest : hDest;
+}
+
+} // namespace gdi

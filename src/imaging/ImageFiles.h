@@ -1,0 +1,24 @@
+// Reading and writing image files: the extension decides the type, every image
+// is handed over as a packed 24-bit DIB, and failures are reported once with
+// the messages users know.
+#pragma once
+
+#include "gdi/Dib.h"
+#include "imaging/vic/VicImage.h"
+
+#include <memory>
+
+class CDADC;
+
+int GetImageTypeFromExtension(const char* pszFileName);
+CDibBytes LoadImageFileAsDIB(const char* pszFileName);
+CDibBytes VicLoadImageFile(const char* pszFileName, int iType);
+bool VicWriteImageFile(const char* pszFileName, const CDADC& dadc, int iType);
+// Replaces the surface by a resized copy; on failure the old surface stays.
+bool ResizeImage(std::unique_ptr<CDADC>& pDadc, SIZE szNew);
+bool ResizeVicImage(const vic::CVicImage& img, int iWidth, int iHeight, vic::CVicImage& out);
+// The library image as a packed 24-bit DIB; returns the library's result code.
+int ImageToDib(const vic::CVicImage& img, CDibBytes& dib);
+
+void SetJpgQuality(int iQuality); // kept within 1..100
+int GetJpgQuality();
