@@ -60,7 +60,7 @@ int MapIndex(std::int64_t i, std::int64_t n, std::int64_t m) {
     return static_cast<int>(((2 * i + 1) * m) / (2 * n));
 }
 
-struct CSpan {
+struct CAxisMap {
     int iDst0 = 0;   // first destination pixel of the whole rectangle
     int iSrc0 = 0;   // first source pixel of the whole rectangle
     int nDst = 0;
@@ -73,8 +73,8 @@ struct CSpan {
     }
 };
 
-CSpan MakeSpan(int xd, int wd, int xs, int ws) {
-    CSpan s;
+CAxisMap MakeAxisMap(int xd, int wd, int xs, int ws) {
+    CAxisMap s;
     s.iDst0 = wd < 0 ? xd + wd : xd;
     s.iSrc0 = ws < 0 ? xs + ws : xs;
     s.nDst = wd < 0 ? -wd : wd;
@@ -95,29 +95,156 @@ CBitmap* CDC::SelectBitmap(CBitmap* pBitmap) {
     return pOld;
 }
 
-int CDC::SetStretchBltMode(int iMode) { return std::exchange(m_iStretchMode, iMode); }
-COLORREF CDC::SetBkColor(COLORREF col) { return std::exchange(m_colBk, col); }
-COLORREF CDC::SetTextColor(COLORREF col) { return std::exchange(m_colText, col); }
-int CDC::SetBkMode(int iMode) { return std::exchange(m_iBkMode, iMode); }
-CBrush CDC::SelectBrush(const CBrush& brush) { return std::exchange(m_Brush, brush); }
+int CDC::SetStretchBltMode(int iMode) { return std::exchange(m_State.iStretchMode, iMode); }
+COLORREF CDC::SetBkColor(COLORREF col) { return std::exchange(m_State.colBk, col); }
+COLORREF CDC::SetTextColor(COLORREF col) { return std::exchange(m_State.colText, col); }
+int CDC::SetBkMode(int iMode) { return std::exchange(m_State.iBkMode, iMode); }
+CBrush CDC::SelectBrush(const CBrush& brush) { return std::exchange(m_State.brush, brush); }
+CPen CDC::SelectPen(const CPen& pen) { return std::exchange(m_State.pen, pen); }
+CFont CDC::SelectFont(const CFont& font) { return std::exchange(m_State.font, font); }
+int CDC::SetTextAlign(int iAlign) { return std::exchange(m_State.iTextAlign, iAlign); }
+int CDC::SetPolyFillMode(int iMode) {
+    return std::exchange(m_State.iPolyFillMode, iMode == WINDING ? WINDING : ALTERNATE);
+}
+int CDC::SetROP2(int iMode) {
+    return std::exchange(m_State.iRop2, (iMode >= R2_BLACK && iMode <= R2_WHITE) ? iMode
+                                                                                : R2_COPYPEN);
+}
+
+CPen StockPen(int iStock) {
+    switch (iStock) {
+    case WHITE_PEN: return {PS_SOLID, 0, RGB(255, 255, 255)};
+    case NULL_PEN: return {PS_NULL, 0, RGB(0, 0, 0)};
+    default: return {PS_SOLID, 0, RGB(0, 0, 0)};
+    }
+}
+
+CBrush StockBrush(int iStock) {
+    switch (iStock) {
+    case LTGRAY_BRUSH: return {EBrushStyle::Solid, RGB(192, 192, 192)};
+    case GRAY_BRUSH: return {EBrushStyle::Solid, RGB(128, 128, 128)};
+    case DKGRAY_BRUSH: return {EBrushStyle::Solid, RGB(64, 64, 64)};
+    case BLACK_BRUSH: return {EBrushStyle::Solid, RGB(0, 0, 0)};
+    case NULL_BRUSH: return {EBrushStyle::Null, RGB(0, 0, 0)};
+    default: return {EBrushStyle::Solid, RGB(255, 255, 255)};
+    }
+}
 
 void CDC::SetClipRect(const RECT& rc) {
-    m_bClip = rc.right > rc.left && rc.bottom > rc.top;
-    m_rcClip = rc;
+    m_State.bClip = rc.right > rc.left && rc.bottom > rc.top;
+    m_State.rcClip = rc;
+}
+
+int CDC::SelectClipRgn(const CRgn* pRgn) {
+    if (!pRgn) {
+        m_State.clipRgn.reset();
+        return SIMPLEREGION;
+    }
+    m_State.clipRgn = *pRgn;
+    return pRgn->Kind();
 }
 
 RECT CDC::GetClipBox() const {
     if (!m_pBitmap) return {};
     RECT rc{0, 0, m_pBitmap->Width(), m_pBitmap->Height()};
-    if (m_bClip) {
-        rc.left = std::max(rc.left, m_rcClip.left);
-        rc.top = std::max(rc.top, m_rcClip.top);
-        rc.right = std::min(rc.right, m_rcClip.right);
-        rc.bottom = std::min(rc.bottom, m_rcClip.bottom);
-        if (rc.right < rc.left) rc.right = rc.left;
-        if (rc.bottom < rc.top) rc.bottom = rc.top;
-    }
+    auto intersect = [&rc](const RECT& r) {
+        rc.left = std::max(rc.left, r.left);
+        rc.top = std::max(rc.top, r.top);
+        rc.right = std::min(rc.right, r.right);
+        rc.bottom = std::min(rc.bottom, r.bottom);
+    };
+    if (m_State.bClip) intersect(m_State.rcClip);
+    if (m_State.clipRgn) intersect(m_State.clipRgn->GetRgnBox());
+    if (rc.right < rc.left) rc.right = rc.left;
+    if (rc.bottom < rc.top) rc.bottom = rc.top;
     return rc;
+}
+
+int CDC::SaveDC() {
+    m_vSaved.push_back(m_State);
+    return static_cast<int>(m_vSaved.size());
+}
+
+bool CDC::RestoreDC(int iLevel) {
+    const int n = static_cast<int>(m_vSaved.size());
+    if (iLevel < 0) iLevel = n + 1 + iLevel;
+    if (iLevel < 1 || iLevel > n) return false;
+    m_State = m_vSaved[iLevel - 1];
+    m_vSaved.resize(iLevel - 1);
+    return true;
+}
+
+namespace {
+
+// Mix modes: bit (pen * 2 + destination) of (mode - 1) is the result bit.
+inline std::uint8_t Rop2(int iMode, std::uint8_t p, std::uint8_t d) {
+    switch (iMode) {
+    case R2_COPYPEN: return p;
+    case R2_XORPEN: return p ^ d;
+    case R2_NOTXORPEN: return static_cast<std::uint8_t>(~(p ^ d));
+    case R2_NOP: return d;
+    default: break;
+    }
+    const int t = iMode - 1;
+    std::uint8_t r = 0;
+    if (t & 1) r |= static_cast<std::uint8_t>(~p & ~d);
+    if (t & 2) r |= static_cast<std::uint8_t>(~p & d);
+    if (t & 4) r |= static_cast<std::uint8_t>(p & ~d);
+    if (t & 8) r |= static_cast<std::uint8_t>(p & d);
+    return r;
+}
+
+} // namespace
+
+void CDC::FillSpans(const std::vector<CRowSpan>& vSpans, COLORREF col) {
+    for (const CRowSpan& s : vSpans) FillSpan(s.y, s.x0, s.x1, col);
+}
+
+void CDC::FillSpan(int y, int x0, int x1, COLORREF col) {
+    if (!m_pBitmap || x1 <= x0) return;
+    const RECT rc = GetClipBox();
+    if (y < rc.top || y >= rc.bottom) return;
+    x0 = std::max(x0, static_cast<int>(rc.left));
+    x1 = std::min(x1, static_cast<int>(rc.right));
+    if (x0 >= x1) return;
+    if (m_State.clipRgn) {
+        const std::vector<CSpan>* pSpans = m_State.clipRgn->RowSpans(y);
+        if (!pSpans) return;
+        for (const CSpan& c : *pSpans) {
+            const int a = std::max(x0, c.x0), b = std::min(x1, c.x1);
+            if (a < b) WriteSpan(y, a, b, col);
+        }
+        return;
+    }
+    WriteSpan(y, x0, x1, col);
+}
+
+// Writes an already clipped span straight into the row memory.
+void CDC::WriteSpan(int y, int x0, int x1, COLORREF col) {
+    std::uint8_t* pRow = m_pBitmap->Row(y);
+    const int iMode = m_State.iRop2;
+    const COLORREF c = MapColour(col);
+    if (m_pBitmap->Bpp() == 1) {
+        const std::uint8_t p = MonoByte(c);
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t uBit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+            const std::uint8_t d = (pRow[x >> 3] & uBit) ? 0xFF : 0x00;
+            if (Rop2(iMode, p, d) & 1)
+                pRow[x >> 3] |= uBit;
+            else
+                pRow[x >> 3] &= static_cast<std::uint8_t>(~uBit);
+        }
+        return;
+    }
+    const int iBytes = m_pBitmap->Bpp() / 8;
+    const std::uint8_t b = GetBValue(c), g = GetGValue(c), r = GetRValue(c);
+    std::uint8_t* p = pRow + std::size_t(x0) * iBytes;
+    if (iMode == R2_COPYPEN) {
+        for (int x = x0; x < x1; ++x, p += iBytes) p[0] = b, p[1] = g, p[2] = r;
+        return;
+    }
+    for (int x = x0; x < x1; ++x, p += iBytes)
+        p[0] = Rop2(iMode, b, p[0]), p[1] = Rop2(iMode, g, p[1]), p[2] = Rop2(iMode, r, p[2]);
 }
 
 COLORREF CDC::MapColour(COLORREF col) const {
@@ -126,17 +253,21 @@ COLORREF CDC::MapColour(COLORREF col) const {
     return col;
 }
 
-COLORREF CDC::SetPixel(int x, int y, COLORREF col) {
+bool CDC::Visible(int x, int y) const {
     const RECT rc = GetClipBox();
-    if (x < rc.left || y < rc.top || x >= rc.right || y >= rc.bottom) return CLR_INVALID;
+    if (x < rc.left || y < rc.top || x >= rc.right || y >= rc.bottom) return false;
+    return !m_State.clipRgn || m_State.clipRgn->PtInRegion(x, y);
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF col) {
+    if (!Visible(x, y)) return CLR_INVALID;
     const COLORREF colDone = MapColour(col);
     m_pBitmap->WritePixel(x, y, colDone);
     return colDone;
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {
-    const RECT rc = GetClipBox();
-    if (x < rc.left || y < rc.top || x >= rc.right || y >= rc.bottom) return CLR_INVALID;
+    if (!Visible(x, y)) return CLR_INVALID;
     return m_pBitmap->ReadPixel(x, y);
 }
 
@@ -151,14 +282,16 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF col) {
     x1 = std::min<std::int64_t>(x1, rcClip.right);
     y1 = std::min<std::int64_t>(y1, rcClip.bottom);
     if (x0 >= x1 || y0 >= y1) return;
-    const COLORREF c = MapColour(col);
-    const int iBpp = m_pBitmap->Bpp();
-    if (iBpp == 1) {
+    if (m_State.clipRgn || m_pBitmap->Bpp() == 1) {
+        // The opaque fill ignores the mix mode.
+        const int iMode = std::exchange(m_State.iRop2, R2_COPYPEN);
         for (auto yy = y0; yy < y1; ++yy)
-            for (auto xx = x0; xx < x1; ++xx)
-                m_pBitmap->WritePixel(static_cast<int>(xx), static_cast<int>(yy), c);
+            FillSpan(static_cast<int>(yy), static_cast<int>(x0), static_cast<int>(x1), col);
+        m_State.iRop2 = iMode;
         return;
     }
+    const COLORREF c = MapColour(col);
+    const int iBpp = m_pBitmap->Bpp();
     // Build one row of the colour, then copy it into every row.
     const std::size_t nPx = static_cast<std::size_t>(x1 - x0);
     const int iBytes = iBpp / 8;
@@ -190,8 +323,8 @@ bool CDC::Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSr
     if (w == 0 || h == 0) return true;
     if (!bUsesSource) ws = w, hs = h;
 
-    const CSpan sx = MakeSpan(x, w, xs, ws);
-    const CSpan sy = MakeSpan(y, h, ys, hs);
+    const CAxisMap sx = MakeAxisMap(x, w, xs, ws);
+    const CAxisMap sy = MakeAxisMap(y, h, ys, hs);
     const RECT rcClip = GetClipBox();
     const int xd0 = std::max<int>(sx.iDst0, rcClip.left);
     const int xd1 = static_cast<int>(std::min<std::int64_t>(std::int64_t(sx.iDst0) + sx.nDst,
@@ -232,7 +365,7 @@ bool CDC::Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSr
     // The pattern: the selected brush's colour in the destination's format.
     std::uint8_t aPat[4] = {0, 0, 0, 0};
     std::size_t nPat = iDstBytes;
-    const COLORREF colBrush = MapColour(m_Brush.col);
+    const COLORREF colBrush = MapColour(m_State.brush.col);
     if (iDstBpp == 1) {
         aPat[0] = MonoByte(colBrush);
     } else {
@@ -242,10 +375,10 @@ bool CDC::Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSr
     const bool bPlainCopy = bUsesSource && idx == 0xCC && iDstBpp == 24 && pSrcBm->Bpp() == 24 &&
                             sx.nDst == sx.nSrc && !sx.bFlip;
     const int iSrcBpp = bUsesSource ? pSrcBm->Bpp() : 0;
-    const COLORREF colSrcBk = pSrc ? pSrc->m_colBk & 0xFFFFFF : RGB(255, 255, 255);
+    const COLORREF colSrcBk = pSrc ? pSrc->m_State.colBk & 0xFFFFFF : RGB(255, 255, 255);
     // 1-bit to colour: black bits take the text colour, white bits the background.
-    const COLORREF colMono0 = m_colText & 0xFFFFFF;
-    const COLORREF colMono1 = m_colBk & 0xFFFFFF;
+    const COLORREF colMono0 = m_State.colText & 0xFFFFFF;
+    const COLORREF colMono1 = m_State.colBk & 0xFFFFFF;
 
     std::vector<std::uint8_t> vSrc(nCols * iDstBytes);
     std::vector<std::uint8_t> vDst(nCols * iDstBytes);
@@ -253,7 +386,9 @@ bool CDC::Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSr
         const int iSrcY = bUsesSource ? sy.SourceOf(yd) : 0;
         if (bUsesSource && (iSrcY < 0 || iSrcY >= pSrcBm->Height())) continue;
         std::uint8_t* pDstRow = m_pBitmap->Row(yd);
-        if (bPlainCopy && vSrcX.front() >= 0 && vSrcX.back() >= 0) {
+        const std::vector<CSpan>* pClipSpans = nullptr;
+        if (m_State.clipRgn && !(pClipSpans = m_State.clipRgn->RowSpans(yd))) continue;
+        if (bPlainCopy && !pClipSpans && vSrcX.front() >= 0 && vSrcX.back() >= 0) {
             std::memcpy(pDstRow + std::size_t(xd0) * 3,
                         pSrcBm->Row(iSrcY) + std::size_t(vSrcX.front()) * 3, nCols * 3);
             continue;
@@ -296,9 +431,14 @@ bool CDC::Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSr
             }
         }
         // Apply the operation where a source pixel exists, then write back.
+        std::size_t iClip = 0;
         for (std::size_t i = 0; i < nCols; ++i) {
             if (bUsesSource && vSrcX[i] < 0) continue;
             const int xdi = xd0 + static_cast<int>(i);
+            if (pClipSpans) {
+                while (iClip < pClipSpans->size() && (*pClipSpans)[iClip].x1 <= xdi) ++iClip;
+                if (iClip == pClipSpans->size() || xdi < (*pClipSpans)[iClip].x0) continue;
+            }
             std::uint8_t* pD = vDst.data() + i * iDstBytes;
             RopBytes(idx, aPat, nPat, bUsesSource ? vSrc.data() + i * iDstBytes : nullptr, pD,
                      iDstBytes);
