@@ -240,6 +240,18 @@ void CDC::WriteSpan(int y, int x0, int x1, COLORREF col) {
     const std::uint8_t b = GetBValue(c), g = GetGValue(c), r = GetRValue(c);
     std::uint8_t* p = pRow + std::size_t(x0) * iBytes;
     if (iMode == R2_COPYPEN) {
+        if (iBytes == 3 && x1 - x0 > 8) {
+            // One pixel, then doubling copies of what is written.
+            p[0] = b, p[1] = g, p[2] = r;
+            std::size_t nDone = 3;
+            const std::size_t nAll = std::size_t(x1 - x0) * 3;
+            while (nDone < nAll) {
+                const std::size_t n = std::min(nDone, nAll - nDone);
+                std::memcpy(p + nDone, p, n);
+                nDone += n;
+            }
+            return;
+        }
         for (int x = x0; x < x1; ++x, p += iBytes) p[0] = b, p[1] = g, p[2] = r;
         return;
     }
@@ -379,6 +391,43 @@ bool CDC::Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSr
     // 1-bit to colour: black bits take the text colour, white bits the background.
     const COLORREF colMono0 = m_State.colText & 0xFFFFFF;
     const COLORREF colMono1 = m_State.colBk & 0xFFFFFF;
+
+    // Straight copies between 24-bit surfaces with every column inside the
+    // source: three bytes per pixel through a table of source offsets, and a
+    // row that repeats the previous one is copied whole.
+    const bool bAllColumns =
+        bUsesSource && std::find(vSrcX.begin(), vSrcX.end(), -1) == vSrcX.end();
+    if (bUsesSource && idx == 0xCC && iDstBpp == 24 && pSrcBm->Bpp() == 24 && bAllColumns &&
+        !m_State.clipRgn && !bPlainCopy) {
+        std::vector<std::uint32_t> vOffset(nCols);
+        for (std::size_t i = 0; i < nCols; ++i) vOffset[i] = static_cast<std::uint32_t>(vSrcX[i]) * 3;
+        int iPrevSrcY = -1;
+        const std::uint8_t* pPrevRow = nullptr;
+        for (int yd = yd0; yd < yd1; ++yd) {
+            const int iSrcY = sy.SourceOf(yd);
+            if (iSrcY < 0 || iSrcY >= pSrcBm->Height()) continue;
+            std::uint8_t* pD = m_pBitmap->Row(yd) + std::size_t(xd0) * 3;
+            if (iSrcY == iPrevSrcY && pPrevRow) {
+                std::memcpy(pD, pPrevRow, nCols * 3);
+                continue;
+            }
+            const std::uint8_t* pS = pSrcBm->Row(iSrcY);
+            // Four-byte moves: each spills one byte that the next pixel
+            // overwrites; the last pixel and any pixel at the very end of the
+            // source row move three.
+            const std::size_t nSrcRow = std::size_t(pSrcBm->Width()) * 3;
+            for (std::size_t i = 0; i + 1 < nCols; ++i, pD += 3) {
+                if (vOffset[i] + 4 <= nSrcRow)
+                    std::memcpy(pD, pS + vOffset[i], 4);
+                else
+                    std::memcpy(pD, pS + vOffset[i], 3);
+            }
+            std::memcpy(pD, pS + vOffset[nCols - 1], 3);
+            iPrevSrcY = iSrcY;
+            pPrevRow = m_pBitmap->Row(yd) + std::size_t(xd0) * 3;
+        }
+        return true;
+    }
 
     std::vector<std::uint8_t> vSrc(nCols * iDstBytes);
     std::vector<std::uint8_t> vDst(nCols * iDstBytes);
