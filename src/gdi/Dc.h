@@ -103,6 +103,8 @@ public:
     CFont() = default;
     static CFont CreateFontIndirect(const LOGFONT& lf);
     const LOGFONT& Log() const { return m_lf; }
+    // False when no face at all could be loaded (no fonts installed).
+    bool IsValid() const { return m_pImpl != nullptr; }
     const std::shared_ptr<CFontImpl>& Impl() const { return m_pImpl; }
     friend bool operator==(const CFont& a, const CFont& b) { return a.m_pImpl == b.m_pImpl; }
 
@@ -147,6 +149,8 @@ public:
     // removes the clip region. The region is copied.
     void SetClipRect(const RECT& rc);
     int SelectClipRgn(const CRgn* pRgn);
+    // The clip region in force, or nullptr when there is none.
+    const CRgn* GetClipRgn() const { return m_State.clipRgn ? &*m_State.clipRgn : nullptr; }
     RECT GetClipBox() const;
     // Saves the drawing state (objects, colours, modes, position, clip) and
     // returns its level; RestoreDC(-1) goes back one level.

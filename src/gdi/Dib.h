@@ -16,24 +16,31 @@ using CDibBytes = std::vector<std::uint8_t>;
 
 namespace gdi {
 
-enum : std::uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3,
-                       BI_JPEG = 4, BI_PNG = 5, BI_ALPHABITFIELDS = 6 };
+enum : std::uint32_t {
+    BI_RGB = 0,
+    BI_RLE8 = 1,
+    BI_RLE4 = 2,
+    BI_BITFIELDS = 3,
+    BI_JPEG = 4,
+    BI_PNG = 5,
+    BI_ALPHABITFIELDS = 6
+};
 
 struct CDibInfo {
-    std::uint32_t uHeaderSize = 0;  // 12 core, 16/64 OS/2, 40/52/56/108/124 info
-    bool bCore = false;             // colour-table entries are 3 bytes
+    std::uint32_t uHeaderSize = 0; // 12 core, 16/64 OS/2, 40/52/56/108/124 info
+    bool bCore = false;            // colour-table entries are 3 bytes
     std::int32_t iWidth = 0;
-    std::int32_t iHeight = 0;       // always positive
-    bool bTopDown = false;          // negative height in the header
-    int iBitCount = 0;              // 1, 4, 8, 16, 24, 32
+    std::int32_t iHeight = 0; // always positive
+    bool bTopDown = false;    // negative height in the header
+    int iBitCount = 0;        // 1, 4, 8, 16, 24, 32
     std::uint32_t uCompression = BI_RGB;
-    std::uint32_t aMasks[4] = {};   // red, green, blue, alpha for 16/32 bits
-    int iColours = 0;               // colour-table entries present
+    std::uint32_t aMasks[4] = {}; // red, green, blue, alpha for 16/32 bits
+    int iColours = 0;             // colour-table entries present
     const std::uint8_t* pColourTable = nullptr;
     int iEntryBytes = 4;
     const std::uint8_t* pBits = nullptr;
-    std::size_t nBitsBytes = 0;     // bytes from pBits to the end of the buffer
-    std::uint32_t uStride = 0;      // bytes per uncompressed row
+    std::size_t nBitsBytes = 0; // bytes from pBits to the end of the buffer
+    std::uint32_t uStride = 0;  // bytes per uncompressed row
 };
 
 // Checks header size, depth, compression, colour-table length, sizes (pixel

@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
                   {30, 0, 0, false, false, "NoSuchFace", "Missing face falls back"},
                   {-20, 300, 0, false, false, "Arial", "Turned 30 degrees"},
                   {-18, 900, 0, false, false, "Arial", "Upwards"},
-                  {-18, 0, 0, false, false, "Arial", "caf\xc3\xa9 / caf\xe9 / \x80 5"}};
-    int y = 470;
+                  {-18, 0, 0, false, false, "Arial", "UTF-8: caf\xc3\xa9 \xe2\x82\xac 5"},
+                  {-18, 0, 0, false, false, "Arial", "Windows-1252: caf\xe9 \x80 5"}};
+    int y = 440;
     for (const auto& t : aTexts) {
         LOGFONT f;
         f.lfHeight = t.iHeight;
@@ -123,9 +124,11 @@ int main(int argc, char** argv) {
         dc.SetBkMode(t.iEscapement ? TRANSPARENT : OPAQUE);
         dc.SetBkColor(RGB(220, 230, 255));
         dc.SetTextColor(RGB(10, 10, 10));
-        dc.TextOut(t.iEscapement == 900 ? 860 : 360, t.iEscapement == 900 ? 630 : y,
-                   t.pszText, static_cast<int>(std::strlen(t.pszText)));
-        y += 24;
+        int xt = 360, yt = y;
+        if (t.iEscapement == 900) xt = 860, yt = 630;
+        if (t.iEscapement == 300) xt = 560, yt = 625;
+        dc.TextOut(xt, yt, t.pszText, static_cast<int>(std::strlen(t.pszText)));
+        if (!t.iEscapement) y += 30;
     }
     const CRgn clip = CreateEllipticRgn(700, 440, 880, 520);
     dc.SelectClipRgn(&clip);
