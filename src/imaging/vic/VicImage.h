@@ -18,12 +18,12 @@ namespace vic {
 // others describe why a file was refused.
 enum EResult : int {
     VIC_OK = 0,
-    VIC_CANNOT_OPEN = -1,     // file missing or unreadable
-    VIC_CORRUPT = -2,         // data damaged or inconsistent
+    VIC_CANNOT_OPEN = -1, // file missing or unreadable
+    VIC_CORRUPT = -2,     // data damaged or inconsistent
     VIC_DISK_FULL = -3,
-    VIC_UNSUPPORTED = -4,     // a variant of the format we do not read
-    VIC_TOO_BIG = -5,         // over the pixel budget
-    VIC_TRUNCATED = -6,       // file shorter than its header promises
+    VIC_UNSUPPORTED = -4, // a variant of the format we do not read
+    VIC_TOO_BIG = -5,     // over the pixel budget
+    VIC_TRUNCATED = -6,   // file shorter than its header promises
     VIC_BAD_ARGUMENT = -7,
     VIC_WRITE_FAILED = -8,
     VIC_WRITE_PROTECTED = -10,
