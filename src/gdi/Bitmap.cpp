@@ -4,6 +4,10 @@
 
 namespace gdi {
 
+namespace {
+constexpr std::size_t READ_SLACK = 4;
+} // namespace
+
 std::unique_ptr<CBitmap> CBitmap::Create(std::int32_t iWidth, std::int32_t iHeight, int iBpp) {
     if (iWidth < 1 || iHeight < 1) return nullptr;
     if (iBpp != 1 && iBpp != 24 && iBpp != 32) return nullptr;
@@ -12,7 +16,8 @@ std::unique_ptr<CBitmap> CBitmap::Create(std::int32_t iWidth, std::int32_t iHeig
     // Rows are addressed with 32-bit strides; refuse what would not fit.
     if (uStride > 0xFFFFFFFFull || uBytes > (std::uint64_t(1) << 40)) return nullptr;
     // calloc: large surfaces come zero-filled from the system without a pass.
-    auto* pBits = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(uBytes), 1));
+    auto* pBits =
+        static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(uBytes) + READ_SLACK, 1));
     if (!pBits) return nullptr;
     std::unique_ptr<CBitmap> p(new CBitmap);
     p->m_iWidth = iWidth;

@@ -39,6 +39,9 @@ public:
     // The first byte of pixel memory (the bottom row for bottom-up bitmaps).
     std::uint8_t* Bits() const { return m_pBits; }
     bool TopDown() const { return m_bTopDown; }
+    // Bitmaps made by Create have a few bytes after their last row, so a
+    // four-byte read at any pixel of any row stays inside the allocation.
+    bool HasReadSlack() const { return m_bOwned; }
 
     // Row y counted from the top of the picture.
     std::uint8_t* Row(std::int32_t y) const {

@@ -416,11 +416,12 @@ bool CDC::Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSr
             // overwrites; the last pixel and any pixel at the very end of the
             // source row move three.
             const std::size_t nSrcRow = std::size_t(pSrcBm->Width()) * 3;
-            for (std::size_t i = 0; i + 1 < nCols; ++i, pD += 3) {
-                if (vOffset[i] + 4 <= nSrcRow)
+            if (pSrcBm->HasReadSlack()) {
+                for (std::size_t i = 0; i + 1 < nCols; ++i, pD += 3)
                     std::memcpy(pD, pS + vOffset[i], 4);
-                else
-                    std::memcpy(pD, pS + vOffset[i], 3);
+            } else {
+                for (std::size_t i = 0; i + 1 < nCols; ++i, pD += 3)
+                    std::memcpy(pD, pS + vOffset[i], vOffset[i] + 4 <= nSrcRow ? 4 : 3);
             }
             std::memcpy(pD, pS + vOffset[nCols - 1], 3);
             iPrevSrcY = iSrcY;
