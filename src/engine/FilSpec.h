@@ -1,0 +1,83 @@
+// Everything one generated image is made from: the effect with its parameters,
+// the seed, the colour selection, the mix record and the apply context. The
+// document keeps one per image, so any image can be made again, edited or
+// saved as a preset.
+#pragma once
+
+#include "Filter.h"
+#include "HsvSelection.h"
+#include "Mix.h"
+
+#include <memory>
+#include <string>
+
+class CDADC;
+
+// What a generation needs to also write a vector file.
+struct CVectorSettings {
+    std::string szFileName;
+    double dBorderPcent = 0.0;
+};
+
+class CFilSpec {
+public:
+    CFilSpec() = default;
+    CFilSpec(const CFilSpec& other);
+    CFilSpec& operator=(const CFilSpec& other);
+    ~CFilSpec();
+
+    // A default effect of the type; the colour selection is reset first and
+    // the factory may set its smoothing.
+    void SetFilter(int iType, bool bAutoParams);
+    // Takes an effect made elsewhere (a preset, a dialog's copy).
+    void SetFilterObject(std::unique_ptr<CFilter> pFilter) { m_pFilter = std::move(pFilter); }
+    bool SetDCs(CDADC* pdcDrw, CDADC* pdcFil, CDADC* pdcIn, const CVectorSettings* pVector);
+    void SetProgress(CRenderContext* pProgress) { m_Context.progress = pProgress; }
+    bool Apply();
+    bool MixResult();
+    void ReleaseOutput();
+    void NewSeed();
+
+    bool ZarfDecidesFilterParams() const;
+    void LetZarfChooseParams();
+    void SuppressNewParams();
+    void AutoChooseFilterParams(SIZE szOriginal);
+    // Opens the effect's settings dialog through the handler the program
+    // installed; true when the user confirmed new parameters.
+    bool DoChangeParamsDlg();
+
+    const char* GetFilterName() const;
+    int GetFilterType() const;
+    int GetFilterRow() const;
+    bool HasVectorOutput() const;
+    void ChooseMixForFilter();
+    void ChooseVignetteMix();
+
+    bool SavePreset(const char* pszFileName) const;
+    bool RestorePreset(const char* pszFileName);
+    void RestoreDefaultPreset();
+    void SaveAsDefaultPreset() const;
+
+    CFilter* Filter() const { return m_pFilter.get(); }
+    FilterContext& Context() { return m_Context; }
+
+    CMixRecord m_Mix;
+    CHsvSelection m_Hsv;
+    unsigned m_uSeed = 0;
+    bool m_bKeepSeedOnce = false;
+
+private:
+    FilterContext m_Context;
+    std::unique_ptr<CFilter> m_pFilter;
+};
+
+// Where the default preset lives ("Default.zrf" in the presets folder).
+void SetPresetsFolder(const std::string& szFolder);
+std::string DefaultPresetFile();
+// In plug-in mode the output surface is kept instead of going back to the pool.
+void SetPluginMode(bool bPlugin);
+// The settings dialog of an effect: given the specification and a working copy
+// of its effect, returns true when the user confirmed (the copy then holds the
+// new parameters). Installed by the GUI; without one no dialog opens.
+using PFNParamsDialog = bool (*)(CFilSpec& spec, CFilter& working);
+void SetParamsDialogHandler(PFNParamsDialog pfn);

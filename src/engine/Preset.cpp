@@ -1,0 +1,184 @@
+#include "Preset.h"
+
+#include "base/CLocale.h"
+#include "base/MessageBox.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// One line as the readers see it: at most nBytes - 1 characters (a longer
+// line is split), the newline and a carriage return taken off, and zeros
+// beyond the end so that fixed offsets past a short line read as 0.
+struct CLine {
+    char sz[PRESET_LIST_LINE_BYTES * 2] = {};
+    bool bGot = false;
+};
+
+void ReadLine(std::FILE* pFile, int nBytes, CLine& line) {
+    std::memset(line.sz, 0, sizeof line.sz);
+    line.bGot = pFile && std::fgets(line.sz, nBytes, pFile) != nullptr;
+    std::size_t n = std::strlen(line.sz);
+    if (n > 0 && line.sz[n - 1] == '\n') line.sz[--n] = '\0';
+    if (n > 0 && line.sz[n - 1] == '\r') line.sz[--n] = '\0';
+}
+
+// The value of the expected key, or nullptr after reporting the mismatch.
+const char* Expect(const CLine& line, const char* pszKey) {
+    const std::size_t nKey = std::strlen(pszKey);
+    if (line.bGot && strncasecmp(line.sz, pszKey, nKey) == 0) return line.sz + nKey + 1;
+    Message("Error reading preset. Expected %s\nbut got %s", pszKey, line.sz);
+    return nullptr;
+}
+
+const char* ReadValue(std::FILE* pFile, const char* pszKey, int nBytes, CLine& line) {
+    ReadLine(pFile, nBytes, line);
+    return Expect(line, pszKey);
+}
+
+} // namespace
+
+void SerializeReal(std::FILE* pFile, const char* pszKey, double& v, bool bSave) {
+    if (bSave) {
+        std::fputs(CFormatString("%s=%24.12f\n", pszKey, v).c_str(), pFile);
+        return;
+    }
+    CLine line;
+    if (const char* p = ReadValue(pFile, pszKey, PRESET_LINE_BYTES, line)) v = CAtof(p);
+}
+
+void SerializeInt(std::FILE* pFile, const char* pszKey, int& v, bool bSave) {
+    if (bSave) {
+        std::fprintf(pFile, "%s=%d\n", pszKey, v);
+        return;
+    }
+    CLine line;
+    if (const char* p = ReadValue(pFile, pszKey, PRESET_LINE_BYTES, line)) v = CAtoi(p);
+}
+
+void SerializeUInt(std::FILE* pFile, const char* pszKey, unsigned& v, bool bSave) {
+    int i = static_cast<int>(v); // written as a signed decimal
+    SerializeInt(pFile, pszKey, i, bSave);
+    if (!bSave) v = static_cast<unsigned>(i);
+}
+
+void SerializeFlag(std::FILE* pFile, const char* pszKey, bool& v, bool bSave) {
+    if (bSave) {
+        std::fprintf(pFile, "%s=%d\n", pszKey, v ? 1 : 0);
+        return;
+    }
+    CLine line;
+    if (const char* p = ReadValue(pFile, pszKey, PRESET_LINE_BYTES, line)) v = CAtoi(p) > 0;
+}
+
+void SerializeText(std::FILE* pFile, const char* pszKey, char* pszValue, int nBytes, bool bSave) {
+    if (bSave) {
+        std::fprintf(pFile, "%s=%s\n", pszKey, pszValue);
+        return;
+    }
+    CLine line;
+    if (const char* p = ReadValue(pFile, pszKey, PRESET_LINE_BYTES, line)) {
+        std::strncpy(pszValue, p, std::size_t(nBytes - 1));
+        pszValue[nBytes - 1] = '\0';
+    }
+}
+
+void SerializeColour(std::FILE* pFile, const char* pszKey, COLORREF& v, bool bSave) {
+    if (bSave) {
+        std::fprintf(pFile, "%s=%03d %03d %03d\n", pszKey, GetRValue(v), GetGValue(v),
+                     GetBValue(v));
+        return;
+    }
+    CLine line;
+    if (const char* p = ReadValue(pFile, pszKey, PRESET_LINE_BYTES, line))
+        v = RGB(CAtoi(p), CAtoi(p + 4), CAtoi(p + 8));
+}
+
+void SerializeColourList(std::FILE* pFile, const char* pszKey, COLORREF* pColours, int n,
+                         bool bSave) {
+    if (bSave) {
+        std::fprintf(pFile, "%s=", pszKey);
+        for (int i = 0; i < n; ++i)
+            std::fprintf(pFile, "%03d %03d %03d,", GetRValue(pColours[i]), GetGValue(pColours[i]),
+                         GetBValue(pColours[i]));
+        std::fputc('\n', pFile);
+        return;
+    }
+    CLine line;
+    const char* p = ReadValue(pFile, pszKey, PRESET_LIST_LINE_BYTES, line);
+    if (!p) return;
+    // Entries at a stride of 12 characters; the line buffer has room for the
+    // longest list the format knows, zeros beyond what was read.
+    for (int i = 0; i < n; ++i) {
+        const char* q = p + 12 * i;
+        if (q + 12 > line.sz + sizeof line.sz) break;
+        pColours[i] = RGB(CAtoi(q), CAtoi(q + 4), CAtoi(q + 8));
+    }
+}
+
+// ---- preset files ----
+
+#include "Filter.h"
+#include "FilterRegistry.h"
+#include "HsvSelection.h"
+#include "Mix.h"
+#include "base/Log.h"
+#include "imaging/FileUtil.h"
+
+bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
+                const CHsvSelection& hsv, const CMixRecord& mix) {
+    CAtomicFile file(pszFileName ? pszFileName : "");
+    if (!pszFileName || !file.Open()) {
+        Message("Can't save filter\n");
+        return false;
+    }
+    std::FILE* pFile = file.Get();
+    char szName[PRESET_LINE_BYTES];
+    std::snprintf(szName, sizeof szName, "%s", filter.GetName());
+    SerializeText(pFile, "Name", szName, sizeof szName, true);
+    int iSeed = static_cast<int>(uSeed);
+    SerializeInt(pFile, "Seed", iSeed, true);
+    CHsvSelection hsvCopy = hsv;
+    CMixRecord mixCopy = mix;
+    CParamTable t;
+    hsvCopy.Describe(t);
+    mixCopy.Describe(t);
+    t.Serialize(pFile, true);
+    const_cast<CFilter&>(filter).Serialize(pFile, true);
+    if (!file.Commit()) {
+        Message("Can't save filter\n");
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CFilter> LoadFilter(const char* pszFileName, unsigned& uSeed, CHsvSelection& hsv,
+                                    CMixRecord& mix) {
+    std::FILE* pFile = pszFileName ? std::fopen(pszFileName, "r") : nullptr;
+    if (!pFile) {
+        Message("Can't load filter from\n%s", pszFileName ? pszFileName : "");
+        CHsvSelection scratch;
+        return CreateDefaultFilter(84, scratch); // Sepia
+    }
+    char szName[PRESET_LINE_BYTES] = {};
+    SerializeText(pFile, "Name", szName, sizeof szName, false);
+    int iSeed = static_cast<int>(uSeed);
+    SerializeInt(pFile, "Seed", iSeed, false);
+    uSeed = static_cast<unsigned>(iSeed);
+    CParamTable t;
+    hsv.Describe(t);
+    mix.Describe(t);
+    t.Serialize(pFile, false);
+    // A scratch record: the factory's smoothing must not replace the one just read.
+    CHsvSelection scratch;
+    std::unique_ptr<CFilter> pFilter = CreateDefaultFilter(szName, scratch);
+    if (!pFilter) {
+        std::fclose(pFile);
+        return nullptr;
+    }
+    ZLog(LOG_TRACE, "About to load %s\n", szName);
+    pFilter->Serialize(pFile, false);
+    std::fclose(pFile);
+    return pFilter;
+}

@@ -1,0 +1,39 @@
+// The preset text format: one "key=value" line per value, read back strictly in
+// the order written. Each reader takes the next line, checks that it begins
+// with the key it expects (ignoring case), parses the value right after the
+// key and the one character following it, and on a mismatch reports the line
+// and leaves the value unchanged. The line is consumed either way.
+#pragma once
+
+#include "base/WinTypes.h"
+
+#include <cstdio>
+#include <memory>
+
+// Line buffers of the readers: longer lines are split and break the sequence.
+constexpr int PRESET_LINE_BYTES = 256;
+constexpr int PRESET_LIST_LINE_BYTES = 1024;
+
+void SerializeReal(std::FILE* pFile, const char* pszKey, double& v, bool bSave);
+void SerializeInt(std::FILE* pFile, const char* pszKey, int& v, bool bSave);
+void SerializeUInt(std::FILE* pFile, const char* pszKey, unsigned& v, bool bSave);
+void SerializeFlag(std::FILE* pFile, const char* pszKey, bool& v, bool bSave);
+// A text buffer of nBytes bytes, terminator included.
+void SerializeText(std::FILE* pFile, const char* pszKey, char* pszValue, int nBytes, bool bSave);
+void SerializeColour(std::FILE* pFile, const char* pszKey, COLORREF& v, bool bSave);
+void SerializeColourList(std::FILE* pFile, const char* pszKey, COLORREF* pColours, int n,
+                         bool bSave);
+
+class CFilter;
+class CHsvSelection;
+struct CMixRecord;
+
+// Writes the preset file: name, seed, colour selection, mix record, then the
+// effect's own parameters. The file appears complete or not at all.
+bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
+                const CHsvSelection& hsv, const CMixRecord& mix);
+// Reads a preset file into the seed and records and returns the effect it
+// names (a default Sepia when the file cannot be opened; none when the name
+// is 64 characters or longer).
+std::unique_ptr<CFilter> LoadFilter(const char* pszFileName, unsigned& uSeed, CHsvSelection& hsv,
+                                    CMixRecord& mix);

@@ -1,0 +1,272 @@
+#include "PsOp.h"
+
+#include "base/CLocale.h"
+#include "base/Log.h"
+#include "base/MessageBox.h"
+#include "base/ZrfMath.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <locale.h>
+#include <unistd.h>
+
+namespace {
+
+// Switches this thread to the C locale for the scope, so numbers keep their
+// point whatever locale the user or the toolkit has set.
+class CCLocaleScope {
+public:
+    CCLocaleScope() : m_Old(::uselocale(Handle())) {}
+    ~CCLocaleScope() { ::uselocale(m_Old); }
+    CCLocaleScope(const CCLocaleScope&) = delete;
+    CCLocaleScope& operator=(const CCLocaleScope&) = delete;
+
+private:
+    static locale_t Handle() {
+        static const locale_t loc = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return loc;
+    }
+    locale_t m_Old;
+};
+
+bool EqualNoCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        char ca = a[i], cb = b[i];
+        if (ca >= 'a' && ca <= 'z') ca = static_cast<char>(ca - 'a' + 'A');
+        if (cb >= 'a' && cb <= 'z') cb = static_cast<char>(cb - 'a' + 'A');
+        if (ca != cb) return false;
+    }
+    return i == a.size() && b[i] == 0;
+}
+
+// The file is written under this name beside the target and renamed over it
+// when the trailer is written, so a failed or aborted render never leaves half
+// a drawing where a good file was. The name only depends on the target, the
+// process and the writer, so it needs no storage of its own.
+std::string TempNameFor(const std::string& szTarget, const void* pOwner) {
+    return szTarget +
+           CFormatString(".%ld-%lx.TMP", static_cast<long>(::getpid()),
+                         static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(pOwner)));
+}
+
+constexpr double BYTE_TO_UNIT = 0.00392156862745098; // 1 / 255
+
+} // namespace
+
+CPsOp& CPsOp::operator=(const CPsOp& other) {
+    if (this == &other) return *this;
+    if (m_pFile || other.m_pFile) {
+        ZLog(LOG_PENDING, "CPsOp::operator= with non NULL file pointers: %d %d", m_pFile != nullptr,
+             other.m_pFile != nullptr);
+        return *this;
+    }
+    if (other.IsActive()) {
+        SetData(other.m_szFileName.c_str(), other.m_szImage, other.m_BorderPcent);
+    } else {
+        // An inactive writer copies as inactive (an empty name would otherwise
+        // become ".PS").
+        Reset();
+        m_szImage = other.m_szImage;
+        m_BorderPcent = other.m_BorderPcent;
+    }
+    return *this;
+}
+
+void CPsOp::SetData(const char* pszFileName, SIZE szImage, double dBorderPcent) {
+    Reset();
+    if (!pszFileName || !*pszFileName) {
+        Message("CPsOp::SetData, NULL name");
+        return;
+    }
+    std::string szName = pszFileName;
+    // The extension comes from the last path component only: folders such as
+    // ~/.local hold dots.
+    const std::size_t nSlash = szName.find_last_of('/');
+    const std::size_t nBase = nSlash == std::string::npos ? 0 : nSlash + 1;
+    const std::size_t nDot = szName.find_last_of('.');
+    if (nDot == std::string::npos || nDot < nBase) {
+        szName += ".PS";
+    } else {
+        const std::string szExt = szName.substr(nDot);
+        if (!EqualNoCase(szExt, ".PS") && !EqualNoCase(szExt, ".EPS")) {
+            Message("CPsOp::SetData, Incorrect extension for vector file:%s\nShould be .PS or .EPS",
+                    pszFileName);
+            return;
+        }
+    }
+    m_iType = EqualNoCase(szName.substr(szName.find_last_of('.')), ".EPS") ? 1 : 0;
+    m_szFileName = std::move(szName);
+    m_szImage = szImage;
+    m_BorderPcent = std::fabs(dBorderPcent);
+}
+
+void CPsOp::Reset() {
+    if (m_pFile) {
+        // Closed before its trailer: the render did not finish, so the partial
+        // drawing goes and whatever file had the name stays as it was.
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+        std::remove(TempNameFor(m_szFileName, this).c_str());
+    }
+    m_szFileName.clear();
+    m_iType = 0;
+}
+
+void CPsOp::Printf(const char* pszFormat, ...) {
+    if (!m_pFile) return;
+    CCLocaleScope c;
+    va_list args;
+    va_start(args, pszFormat);
+    std::vfprintf(m_pFile, pszFormat, args);
+    va_end(args);
+}
+
+void CPsOp::WriteHeader() {
+    if (m_szFileName.empty() || m_pFile) return;
+    m_pFile = std::fopen(TempNameFor(m_szFileName, this).c_str(), "wb");
+    if (!m_pFile) {
+        ZLog(LOG_PENDING, "Can't open vector file:\n%s\nIs it open in another application?",
+             m_szFileName.c_str());
+        m_szFileName.clear();
+        return;
+    }
+    if (m_iType == 0) {
+        Printf("%%!PS-Adobe-3.0\n");
+        Printf("1 setlinecap\n1 setlinejoin\n");
+    } else {
+        const int b = BorderSizeFromPercent(m_BorderPcent, m_szImage);
+        Printf("%%!PS-Adobe-3.0\n");
+        Printf("%%%%BoundingBox: %d %d %d %d\n", -b, -b, m_szImage.cx + b, m_szImage.cy + b);
+    }
+    ZLog(LOG_TRACE, "CPsOp::WriteHeader(%s,%d):\n", m_szFileName.c_str(), m_iType);
+}
+
+void CPsOp::WriteScaleTranslate(double sx, double sy, double tx, double ty) {
+    Printf("\n\n%12.6f %12.6f scale\n", sx, sy);
+    Printf("%12.6f %12.6f translate\n", tx, ty);
+}
+
+void CPsOp::WriteTrailer() {
+    if (!m_pFile) return;
+    ZLog(LOG_TRACE, "CPsOp::WriteEndAndClose(%s,%d):\n", m_szFileName.c_str(), m_iType);
+    Printf("showpage\n");
+    if (m_iType == 1) Printf("%%%%EndDocument\n");
+    const std::string szTemp = TempNameFor(m_szFileName, this);
+    // A write that failed on the way (a full disk) shows in the error flag.
+    bool bOk = std::ferror(m_pFile) == 0;
+    bOk = std::fclose(m_pFile) == 0 && bOk;
+    m_pFile = nullptr;
+    if (bOk) bOk = std::rename(szTemp.c_str(), m_szFileName.c_str()) == 0;
+    if (!bOk) {
+        ZLog(LOG_PENDING, "CPsOp::WriteEndAndClose(%s), could not close\n", m_szFileName.c_str());
+        std::remove(szTemp.c_str());
+    }
+    m_szFileName.clear();
+}
+
+void CPsOp::SetLineWidth(double dWidth) {
+    Printf("%f setlinewidth\n", dWidth);
+}
+
+void CPsOp::SetRGBColor(COLORREF col) {
+    Printf("%f %f %f setrgbcolor\n", GetRValue(col) * BYTE_TO_UNIT, GetGValue(col) * BYTE_TO_UNIT,
+           GetBValue(col) * BYTE_TO_UNIT);
+}
+
+void CPsOp::WriteLine(double x1, double y1, double x2, double y2) {
+    if (!m_pFile) return;
+    const std::string szLine = CFormatString("%f %f moveto %f %f lineto stroke\n", x1, y1, x2, y2);
+    // Infinity would spoil the file as much as NaN does.
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+        ZLog(LOG_PENDING, "Strange coordinate in WriteLine:\n%s\nLine not written", szLine.c_str());
+        return;
+    }
+    std::fputs(szLine.c_str(), m_pFile);
+}
+
+void CPsOp::WritePolyline(const POINT* pts, int n) {
+    if (!m_pFile || !pts || n <= 1) return;
+    Printf("%f %f moveto\n", double(pts[0].x), double(pts[0].y));
+    for (int i = 1; i < n; ++i)
+        Printf("  %f %f lineto\n", double(pts[i].x), double(pts[i].y));
+    Printf("  stroke\n");
+}
+
+bool CPsOp::CreateClosedPath(const POINT* pts, int n) {
+    if (!m_pFile || !pts || n <= 2) return false;
+    // Integer points are always numbers, so every point of the path is written.
+    Printf("newpath\n");
+    Printf("%f %f moveto\n", double(pts[0].x), double(pts[0].y));
+    for (int i = 1; i < n; ++i)
+        Printf("  %f %f lineto\n", double(pts[i].x), double(pts[i].y));
+    Printf("  closepath\n");
+    return true;
+}
+
+void CPsOp::StrokePolygon(const POINT* pts, int n) {
+    if (CreateClosedPath(pts, n)) Printf("    stroke\n");
+}
+
+void CPsOp::FillPolygon(const POINT* pts, int n) {
+    if (CreateClosedPath(pts, n)) Printf("    fill\n");
+}
+
+void CPsOp::RectPath(double x1, double y1, double x2, double y2) {
+    Printf("%f %f moveto %f %f lineto\n", x1, y1, x2, y1);
+    Printf("  %f %f lineto\n", x2, y2);
+    Printf("  %f %f lineto\n", x1, y2);
+    Printf("  closepath\n");
+}
+
+void CPsOp::FillRect(POINT p1, POINT p2, COLORREF col) {
+    if (!m_pFile) return;
+    SetRGBColor(col);
+    RectPath(p1.x, p1.y, p2.x, p2.y);
+    Printf("  fill\n");
+}
+
+void CPsOp::StrokeRect(POINT p1, POINT p2, COLORREF col) {
+    if (!m_pFile) return;
+    SetRGBColor(col);
+    RectPath(p1.x, p1.y, p2.x, p2.y);
+    Printf("  stroke\n");
+}
+
+void CPsOp::CirclePath(double x, double y, double r) {
+    Printf("%f %f moveto\n", x + r, y);
+    Printf("  %f %f %f %f %f arct\n", x + r, y + r, x, y + r, r);
+    Printf("  %f %f %f %f %f arct\n", x - r, y + r, x - r, y, r);
+    Printf("  %f %f %f %f %f arct\n", x - r, y - r, x, y - r, r);
+    Printf("  %f %f %f %f %f arct\n", x + r, y - r, x + r, y, r);
+}
+
+void CPsOp::StrokeCircle(double x, double y, double r) {
+    if (!m_pFile) return;
+    CirclePath(x, y, r);
+    Printf("  closepath stroke\n");
+}
+
+void CPsOp::FillCircle(double x, double y, double r) {
+    if (!m_pFile || !(r > 0.0)) return;
+    CirclePath(x, y, r);
+    Printf("  closepath fill\n");
+}
+
+void CPsOp::WriteArc(double x, double y, double r, double dDegs1, double dDegs2) {
+    if (!m_pFile || !(r > 0.0)) return;
+    const double a1 = DegToRad(dDegs1);
+    Printf("%f %f moveto\n", x + r * std::cos(a1), y + r * std::sin(a1));
+    Printf("%f %f %f %f %f arc stroke\n", x, y, r, dDegs1, dDegs2);
+}
+
+void CPsOp::WriteArcInRect(const RECT& rc, POINT ptStart, POINT ptEnd) {
+    if (!m_pFile) return;
+    const double cx = (rc.left + rc.right) / 2.0;
+    const double cy = (rc.top + rc.bottom) / 2.0;
+    const double r = std::fabs(static_cast<double>(rc.right) - rc.left) / 2.0;
+    const double a1 = RadToDeg(std::atan2(ptStart.y - cy, ptStart.x - cx));
+    const double a2 = RadToDeg(std::atan2(ptEnd.y - cy, ptEnd.x - cx));
+    WriteArc(cx, cy, r, a1, a2);
+}

@@ -1,0 +1,56 @@
+// The vector writer: effects that draw with lines, circles and polygons mirror
+// every primitive into a PostScript or EPS file while they paint. Inactive (and
+// silent) unless a vector file was asked for; every primitive does nothing
+// while no file is open, so effects call them unconditionally. Numbers are
+// written in the C locale.
+#pragma once
+
+#include "base/WinTypes.h"
+
+#include <cstdio>
+#include <string>
+
+class CPsOp {
+public:
+    CPsOp() = default;
+    ~CPsOp() { Reset(); }
+    CPsOp(const CPsOp& other) { *this = other; }
+    // Refused while either writer has an open file.
+    CPsOp& operator=(const CPsOp& other);
+
+    void SetData(const char* pszFileName, SIZE szImage, double dBorderPcent);
+    void Reset();
+    bool IsActive() const { return !m_szFileName.empty(); }
+    bool IsOpen() const { return m_pFile != nullptr; }
+    int Type() const { return m_iType; } // 0 PostScript, 1 EPS
+    const std::string& FileName() const { return m_szFileName; }
+
+    void WriteHeader();
+    void WriteScaleTranslate(double sx, double sy, double tx, double ty);
+    void WriteTrailer();
+
+    void SetLineWidth(double dWidth);
+    void SetRGBColor(COLORREF col);
+    void WriteLine(double x1, double y1, double x2, double y2);
+    void WritePolyline(const POINT* pts, int n);
+    bool CreateClosedPath(const POINT* pts, int n);
+    void StrokePolygon(const POINT* pts, int n);
+    void FillPolygon(const POINT* pts, int n);
+    void RectPath(double x1, double y1, double x2, double y2);
+    void FillRect(POINT p1, POINT p2, COLORREF col);
+    void StrokeRect(POINT p1, POINT p2, COLORREF col);
+    void CirclePath(double x, double y, double r);
+    void StrokeCircle(double x, double y, double r);
+    void FillCircle(double x, double y, double r);
+    void WriteArc(double x, double y, double r, double dDegs1, double dDegs2);
+    void WriteArcInRect(const RECT& rc, POINT ptStart, POINT ptEnd);
+
+private:
+    void Printf(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+
+    std::string m_szFileName;
+    std::FILE* m_pFile = nullptr;
+    SIZE m_szImage{};
+    double m_BorderPcent = 0.0;
+    int m_iType = 0;
+};

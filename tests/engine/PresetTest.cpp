@@ -1,0 +1,156 @@
+// Presets: the reading rules of the line format and whole preset files.
+#include "engine/Preset.h"
+#include "TestSupport.h"
+#include "effects/Effects.h"
+#include "engine/FilSpec.h"
+#include "engine/FilterRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::string& szPath) {
+    std::ifstream in(szPath, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A read-only stream over a text, for the value readers.
+struct CTextFile {
+    std::string szText;
+    std::FILE* p;
+    explicit CTextFile(std::string s)
+        : szText(std::move(s)), p(::fmemopen(szText.data(), szText.size(), "r")) {}
+    ~CTextFile() { std::fclose(p); }
+};
+
+class Presets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InstallEffects(); }
+    CScopedSink m_Sink;
+};
+
+} // namespace
+
+TEST_F(Presets, ValueReadersFollowTheLineRules) {
+    struct {
+        const char* pszWhat;
+        std::string szText;
+        double dExpected;
+        bool bMismatch;
+    } aReals[] = {
+        {"written form", "HSV_Hue=         12.500000000000\n", 12.5, false},
+        {"key in lower case", "hsv_hue=0.25\n", 0.25, false},
+        {"an extra letter: the value starts at the equals sign", "HSV_Huex=0.5\n", 0.0, false},
+        {"another key leaves the value", "HSV_Sat=0.5\n", 7.0, true},
+        {"a carriage return is taken off", "HSV_Hue=3.5\r\n", 3.5, false},
+        {"nothing after the key", "HSV_Hue", 0.0, false},
+        {"end of file", "", 7.0, true},
+    };
+    for (const auto& c : aReals) {
+        CTextFile f(c.szText);
+        double v = 7.0;
+        SerializeReal(f.p, "HSV_Hue", v, false);
+        EXPECT_EQ(v, c.dExpected) << c.pszWhat;
+        EXPECT_EQ(m_Sink.TakeTexts().size(), c.bMismatch ? 1u : 0u) << c.pszWhat;
+    }
+    // Colours sit at fixed offsets: unpadded values are read wrongly, as written.
+    COLORREF col = 0;
+    CTextFile f1("m_colFrame=253 240 210\n");
+    SerializeColour(f1.p, "m_colFrame", col, false);
+    EXPECT_EQ(col, RGB(253, 240, 210));
+    CTextFile f2("m_colFrame=25 240 210\n");
+    SerializeColour(f2.p, "m_colFrame", col, false);
+    EXPECT_NE(col, RGB(25, 240, 210));
+    // A short colour list reads zeros past the end of the line.
+    COLORREF aList[3] = {1, 1, 1};
+    CTextFile f3("m_Colors=001 002 003,\n");
+    SerializeColourList(f3.p, "m_Colors", aList, 3, false);
+    EXPECT_EQ(aList[0], RGB(1, 2, 3));
+    EXPECT_EQ(aList[1], RGB(0, 0, 0));
+    EXPECT_EQ(m_Sink.TakeTexts().size(), 0u);
+}
+
+TEST_F(Presets, MismatchMessageAndLongLinesAreSplitNotSkipped) {
+    // A line of 2000 characters is read in pieces: each piece is a line.
+    std::string szText = "m_x=" + std::string(2000, '7') + "\nm_y=5\n";
+    CTextFile f(szText);
+    int x = 0, y = 0;
+    SerializeInt(f.p, "m_x", x, false);
+    SerializeInt(f.p, "m_y", y, false);
+    const auto texts = m_Sink.TakeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Error reading preset. Expected m_y\nbut got 7777", 0), 0u);
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(Presets, SpecificationRoundTripAndDamagedFiles) {
+    CTempDir dir;
+    CFilSpec spec;
+    spec.SetFilter(GetFilterTypeFromName("Clouds"), true);
+    spec.m_uSeed = 4000000000u;
+    spec.m_Hsv.SetHsv(123.25, 0.5, 0.75);
+    spec.m_Mix = {7, 60, 45};
+    const std::string szA = dir.File("a.zrf"), szB = dir.File("b.zrf");
+    ASSERT_TRUE(spec.SavePreset(szA.c_str()));
+    CFilSpec back;
+    ASSERT_TRUE(back.RestorePreset(szA.c_str()));
+    ASSERT_TRUE(back.SavePreset(szB.c_str()));
+    EXPECT_EQ(ReadAll(szA), ReadAll(szB));
+    EXPECT_TRUE(back.Filter()->Equals(*spec.Filter()));
+    EXPECT_EQ(back.m_uSeed, 4000000000u);
+    EXPECT_EQ(back.m_Mix, spec.m_Mix);
+    EXPECT_EQ(back.m_Hsv, spec.m_Hsv);
+    EXPECT_EQ(back.m_Hsv.Smooth(), 2); // the factory's smoothing, read back, not reset
+    EXPECT_TRUE(m_Sink.TakeTexts().empty());
+
+    // A missing Seed line: the mismatch is reported on every later key.
+    std::string szText = ReadAll(szA);
+    szText.erase(szText.find("Seed="),
+                 szText.find('\n', szText.find("Seed=")) + 1 - szText.find("Seed="));
+    std::ofstream(dir.File("noseed.zrf")) << szText;
+    CFilSpec damaged;
+    ASSERT_TRUE(damaged.RestorePreset(dir.File("noseed.zrf").c_str()));
+    const auto texts = m_Sink.TakeTexts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Error reading preset. Expected Seed\nbut got HSV_Invert=0");
+
+    // Junk, a name of 64 characters, a file that does not exist.
+    std::ofstream(dir.File("junk.zrf"), std::ios::binary) << std::string("\x01\xff\x00zz\n\n", 7);
+    CFilSpec junk;
+    EXPECT_TRUE(junk.RestorePreset(dir.File("junk.zrf").c_str()));
+    m_Sink.TakeTexts();
+    std::ofstream(dir.File("long.zrf")) << "Name=" << std::string(64, 'A') << "\n";
+    CFilSpec longName;
+    longName.SetFilter(84, true);
+    EXPECT_FALSE(longName.RestorePreset(dir.File("long.zrf").c_str()));
+    EXPECT_EQ(longName.GetFilterName(), std::string("Sepia")); // the effect stays
+    m_Sink.TakeTexts();
+    CFilSpec missing;
+    EXPECT_TRUE(missing.RestorePreset(dir.File("absent.zrf").c_str()));
+    EXPECT_EQ(missing.GetFilterName(), std::string("Sepia"));
+    EXPECT_EQ(m_Sink.TakeTexts().front(), "Can't load filter from\n" + dir.File("absent.zrf"));
+}
+
+TEST_F(Presets, DefaultPresetIsWrittenWhenMissing) {
+    CTempDir dir;
+    SetPresetsFolder(dir.Path());
+    CFilSpec spec;
+    spec.RestoreDefaultPreset();
+    EXPECT_EQ(ReadAll(dir.File("Default.zrf")),
+              "Name=Sepia\nSeed=3\nHSV_Invert=0\nHSV_Hue=          0.000000000000\n"
+              "HSV_Sat=          0.000000000000\nHSV_Val=          1.000000000000\n"
+              "HSV_Smooth=0\nMIX_Sharp=49\nMIX_Margin=50\nMIX_Geom=0\n"
+              "m_colFrame=253 240 210\n"
+              "m_Colors=030 012 000,123 091 043,186 165 120,222 215 199,254 253 250,\n"
+              "m_eFrameType=2\nm_FrameWidthPcent=          1.806000000000\n");
+    EXPECT_EQ(spec.GetFilterName(), std::string("Sepia"));
+    EXPECT_EQ(spec.m_uSeed, 3u);
+    EXPECT_EQ(spec.m_Mix, (CMixRecord{0, 49, 50}));
+    EXPECT_TRUE(m_Sink.TakeTexts().empty());
+    SetPresetsFolder("");
+}
