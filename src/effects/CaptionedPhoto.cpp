@@ -1,0 +1,34 @@
+#include "CaptionedPhoto.h"
+
+namespace {
+
+const char* const STATUS_TEXTS[] = {"Say cheeeese...", nullptr};
+const char* const STAGE_TEXTS[] = {nullptr};
+
+const CFilterInfo INFO = {313, "Captioned Photo Settings", STATUS_TEXTS, STAGE_TEXTS};
+
+} // namespace
+
+CCaptionedPhoto::CCaptionedPhoto() {
+    SetTableDefaults();
+}
+
+const CFilterInfo& CCaptionedPhoto::Info() const {
+    return INFO;
+}
+
+void CCaptionedPhoto::Describe(CParamTable& t) {
+    t.Real("m_DegsRot", m_DegsRot, 15.0);
+    t.Real("m_SizePcent", m_SizePcent, 65.0).Limits(5, 125);
+    t.Real("m_NibbleSizePcent", m_NibbleSizePcent, 0.25);
+    t.Real("m_BorderSizePcent", m_BorderSizePcent, 0.0);
+    t.Colour("m_colBkg", m_colBkg, RGB(150, 150, 150));
+    t.Colour("m_colBorder", m_colBorder, RGB(255, 255, 255));
+    t.Colour("m_colText", m_colText, RGB(0, 0, 0));
+    t.Real("m_Posx", m_Posx, 0.0);
+    t.Real("m_Posy", m_Posy, 0.0);
+    t.Real("m_TextHeightPcent", m_TextHeightPcent, 0.5);
+    t.Text("m_szFaceName", m_szFaceName, 260, "Arial");
+    t.Text("m_szCaption", m_szCaption, 260, "Use F9 or double click to change this phrase");
+    t.UInt("m_iCharSet", m_iCharSet, 0);
+}

@@ -1,0 +1,18 @@
+// The Cross-stitch effect, type 16.
+#pragma once
+
+#include "engine/Filter.h"
+#include "engine/ParamGroups.h"
+
+class CCrossStitch : public CFilterOf<CCrossStitch, 16> {
+public:
+    CCrossStitch();
+    const char* GetName() const override { return "Cross-stitch"; }
+    const CFilterInfo& Info() const override;
+    void Describe(CParamTable& t) override;
+
+    CBkg m_Bkg;
+    int m_iNumXTiles = 0;
+    double m_kThreadWidth = 0.0;
+    COLORREF m_Palette[25] = {};
+};

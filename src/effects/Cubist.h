@@ -1,0 +1,14 @@
+// The Cubist effect, type 17.
+#pragma once
+
+#include "engine/Filter.h"
+
+class CCubist : public CFilterOf<CCubist, 17> {
+public:
+    CCubist();
+    const char* GetName() const override { return "Cubist"; }
+    const CFilterInfo& Info() const override;
+    void Describe(CParamTable& t) override;
+
+    double m_FeatureSize = 0.0;
+};

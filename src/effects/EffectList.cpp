@@ -1,0 +1,245 @@
+#include "Effects.h"
+
+#include "Abstract.h"
+#include "Balla.h"
+#include "Banya.h"
+#include "BathroomGlass.h"
+#include "BlueChina.h"
+#include "Braque.h"
+#include "Bubbles.h"
+#include "CaptionedPhoto.h"
+#include "CharcoalSketch.h"
+#include "Clouds.h"
+#include "ColorReduction.h"
+#include "ColorTV.h"
+#include "ColoredBalls.h"
+#include "ColoredChrome.h"
+#include "ColoredContours.h"
+#include "CrazyPaving.h"
+#include "CrossStitch.h"
+#include "Cubist.h"
+#include "Dalmation.h"
+#include "Dice.h"
+#include "DigitalCubist.h"
+#include "Ditsies.h"
+#include "Drips.h"
+#include "Edges.h"
+#include "Emboss.h"
+#include "Embroidery.h"
+#include "Emergence.h"
+#include "Engraved.h"
+#include "Ethnic.h"
+#include "Explosion.h"
+#include "FallenLeaves.h"
+#include "FallenLetters.h"
+#include "Fauves.h"
+#include "Flowers.h"
+#include "Fur.h"
+#include "Futurist.h"
+#include "GradedDots.h"
+#include "Haaisi.h"
+#include "HorizonRipples.h"
+#include "ImageChaos.h"
+#include "Indigo.h"
+#include "InfraRed.h"
+#include "Ivy.h"
+#include "Klee.h"
+#include "Lightning.h"
+#include "LiquidDrops.h"
+#include "LiquidEnergy.h"
+#include "MadPainter.h"
+#include "Malevic.h"
+#include "MissRegistration.h"
+#include "Mist.h"
+#include "Mondrian.h"
+#include "Monitor.h"
+#include "Mosaic.h"
+#include "MotionBlur.h"
+#include "Net.h"
+#include "Newsprint.h"
+#include "Noise.h"
+#include "NumberPuzzle.h"
+#include "OldFilm.h"
+#include "OpArt.h"
+#include "Parnassum.h"
+#include "Pearls.h"
+#include "PeelingPlaster.h"
+#include "PencilSketch.h"
+#include "Phases.h"
+#include "PixelDistintegration.h"
+#include "Pixelize.h"
+#include "Pointilism.h"
+#include "PolkaDots.h"
+#include "Pollock.h"
+#include "PopArt.h"
+#include "PrimitiveArt.h"
+#include "Psychedelic.h"
+#include "PsychedelicWatercolor.h"
+#include "Radiate.h"
+#include "RaggedEdges.h"
+#include "RainbowCircles.h"
+#include "ReliefMap.h"
+#include "Reyes.h"
+#include "Ribbons.h"
+#include "Riley.h"
+#include "Rorschach.h"
+#include "RoughSketch.h"
+#include "SegmentedImage.h"
+#include "Sepia.h"
+#include "Sliced.h"
+#include "Snow.h"
+#include "Sonar.h"
+#include "SpectralTransform.h"
+#include "SpiderSWeb.h"
+#include "Spiralize.h"
+#include "Spirals.h"
+#include "Stardust.h"
+#include "Striations.h"
+#include "StubbleBrush.h"
+#include "Swarm.h"
+#include "TeknoFragmentation.h"
+#include "TextPrint.h"
+#include "Textured.h"
+#include "TintedNegative.h"
+#include "TobeyMark.h"
+#include "TransparentSplit.h"
+#include "UnderGlass.h"
+#include "UnderWater.h"
+#include "Vorticist.h"
+#include "Warhol.h"
+#include "WarpPrint.h"
+#include "WebFader.h"
+#include "Wood.h"
+
+#include "engine/FilterRegistry.h"
+
+namespace {
+
+template <class T> std::unique_ptr<CFilter> Make() {
+    return std::make_unique<T>();
+}
+
+// Every effect of the program, in type order.
+const CFilterCreator EFFECTS[FILTER_COUNT] = {
+    {0, Make<CAbstract>},
+    {1, Make<CBalla>},
+    {2, Make<CBanya>},
+    {3, Make<CBathroomGlass>},
+    {4, Make<CBlueChina>},
+    {5, Make<CBraque>},
+    {6, Make<CBubbles>},
+    {7, Make<CCaptionedPhoto>},
+    {8, Make<CCharcoalSketch>},
+    {9, Make<CClouds>},
+    {10, Make<CColoredBalls>},
+    {11, Make<CColoredChrome>},
+    {12, Make<CColoredContours>},
+    {13, Make<CColorReduction>},
+    {14, Make<CColorTV>},
+    {15, Make<CCrazyPaving>},
+    {16, Make<CCrossStitch>},
+    {17, Make<CCubist>},
+    {18, Make<CDalmation>},
+    {19, Make<CDice>},
+    {20, Make<CDigitalCubist>},
+    {21, Make<CDitsies>},
+    {22, Make<CDrips>},
+    {23, Make<CEdges>},
+    {24, Make<CEngraved>},
+    {25, Make<CEmboss>},
+    {26, Make<CEmbroidery>},
+    {27, Make<CEmergence>},
+    {28, Make<CEthnic>},
+    {29, Make<CExplosion>},
+    {30, Make<CFauves>},
+    {31, Make<CFallenLeaves>},
+    {32, Make<CFallenLetters>},
+    {33, Make<CFlowers>},
+    {34, Make<CFur>},
+    {35, Make<CFuturist>},
+    {36, Make<CGradedDots>},
+    {37, Make<CHaaisi>},
+    {38, Make<CHorizonRipples>},
+    {39, Make<CImageChaos>},
+    {40, Make<CIndigo>},
+    {41, Make<CInfraRed>},
+    {42, Make<CIvy>},
+    {43, Make<CKlee>},
+    {44, Make<CLightning>},
+    {45, Make<CLiquidEnergy>},
+    {46, Make<CLiquidDrops>},
+    {47, Make<CMadPainter>},
+    {48, Make<CMalevic>},
+    {49, Make<CMissRegistration>},
+    {50, Make<CMist>},
+    {51, Make<CMondrian>},
+    {52, Make<CMonitor>},
+    {53, Make<CMosaic>},
+    {54, Make<CMotionBlur>},
+    {55, Make<CNet>},
+    {56, Make<CNewsprint>},
+    {57, Make<CNoise>},
+    {58, Make<CNumberPuzzle>},
+    {59, Make<COldFilm>},
+    {60, Make<COpArt>},
+    {61, Make<CParnassum>},
+    {62, Make<CPearls>},
+    {63, Make<CPencilSketch>},
+    {64, Make<CPixelDistintegration>},
+    {65, Make<CPixelize>},
+    {66, Make<CPeelingPlaster>},
+    {67, Make<CPhases>},
+    {68, Make<CPointilism>},
+    {69, Make<CPolkaDots>},
+    {70, Make<CPollock>},
+    {71, Make<CPopArt>},
+    {72, Make<CPrimitiveArt>},
+    {73, Make<CPsychedelic>},
+    {74, Make<CRaggedEdges>},
+    {75, Make<CRainbowCircles>},
+    {76, Make<CRadiate>},
+    {77, Make<CReliefMap>},
+    {78, Make<CReyes>},
+    {79, Make<CRibbons>},
+    {80, Make<CRiley>},
+    {81, Make<CRorschach>},
+    {82, Make<CRoughSketch>},
+    {83, Make<CSegmentedImage>},
+    {84, Make<CSepia>},
+    {85, Make<CSliced>},
+    {86, Make<CSpectralTransform>},
+    {87, Make<CSpiderSWeb>},
+    {88, Make<CSpiralize>},
+    {89, Make<CSpirals>},
+    {90, Make<CSnow>},
+    {91, Make<CSonar>},
+    {92, Make<CStardust>},
+    {93, Make<CStriations>},
+    {94, Make<CStubbleBrush>},
+    {95, Make<CSwarm>},
+    {96, Make<CTeknoFragmentation>},
+    {97, Make<CTextPrint>},
+    {98, Make<CTextured>},
+    {99, Make<CTintedNegative>},
+    {100, Make<CTobeyMark>},
+    {101, Make<CTransparentSplit>},
+    {102, Make<CUnderGlass>},
+    {103, Make<CUnderWater>},
+    {104, Make<CVorticist>},
+    {105, Make<CWarpPrint>},
+    {106, Make<CPsychedelicWatercolor>},
+    {107, Make<CWebFader>},
+    {108, Make<CWarhol>},
+    {109, Make<CWood>},
+};
+
+} // namespace
+
+const CFilterCreator* EffectCreators() {
+    return EFFECTS;
+}
+
+void InstallEffects() {
+    SetFilterCreators(EFFECTS, FILTER_COUNT);
+    BuildFilterTable();
+}

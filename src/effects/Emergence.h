@@ -1,0 +1,16 @@
+// The Emergence effect, type 27.
+#pragma once
+
+#include "engine/Filter.h"
+#include "engine/ParamGroups.h"
+
+class CEmergence : public CFilterOf<CEmergence, 27> {
+public:
+    CEmergence();
+    const char* GetName() const override { return "Emergence"; }
+    const CFilterInfo& Info() const override;
+    void Describe(CParamTable& t) override;
+
+    CBkg m_Bkg;
+    double m_Pcent = 0.0;
+};

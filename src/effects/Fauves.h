@@ -1,0 +1,18 @@
+// The Fauves effect, type 30.
+#pragma once
+
+#include "engine/Filter.h"
+#include "engine/ParamGroups.h"
+
+class CFauves : public CFilterOf<CFauves, 30> {
+public:
+    CFauves();
+    const char* GetName() const override { return "Fauves"; }
+    const CFilterInfo& Info() const override;
+    void Describe(CParamTable& t) override;
+
+    CBkg m_Bkg;
+    int m_iStrokes = 0;
+    double m_SizePcent = 0.0;
+    double m_ColorWobble = 0.0;
+};

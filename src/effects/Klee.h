@@ -1,0 +1,15 @@
+// The Klee effect, type 43.
+#pragma once
+
+#include "engine/Filter.h"
+
+class CKlee : public CFilterOf<CKlee, 43> {
+public:
+    CKlee();
+    const char* GetName() const override { return "Klee"; }
+    const CFilterInfo& Info() const override;
+    void Describe(CParamTable& t) override;
+
+    double m_ColFreedom = 0.0;
+    unsigned m_iNumStrokes = 0;
+};

@@ -1,0 +1,18 @@
+// The Parnassum effect, type 61.
+#pragma once
+
+#include "engine/Filter.h"
+#include "engine/ParamGroups.h"
+
+class CParnassum : public CFilterOf<CParnassum, 61> {
+public:
+    CParnassum();
+    const char* GetName() const override { return "Parnassum"; }
+    const CFilterInfo& Info() const override;
+    void Describe(CParamTable& t) override;
+
+    CBkg m_Bkg;
+    int m_iNumPolys = 0;
+    double m_LineWidthPcent = 0.0;
+    int m_iNumXTiles = 0;
+};

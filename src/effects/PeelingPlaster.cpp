@@ -1,0 +1,25 @@
+#include "PeelingPlaster.h"
+
+namespace {
+
+const char* const STATUS_TEXTS[] = {"Bricks and mortar...", "..", nullptr};
+const char* const STAGE_TEXTS[] = {"Crumble...", nullptr};
+
+const CFilterInfo INFO = {232, "Peeling plaster", STATUS_TEXTS, STAGE_TEXTS};
+
+} // namespace
+
+CPeelingPlaster::CPeelingPlaster() {
+    SetTableDefaults();
+}
+
+const CFilterInfo& CPeelingPlaster::Info() const {
+    return INFO;
+}
+
+void CPeelingPlaster::Describe(CParamTable& t) {
+    m_Wall.Describe(t);
+    t.UInt("m_iAreaPcent", m_iAreaPcent, 50);
+    t.UInt("m_iThickPcent", m_iThickPcent, 55);
+    t.Colour("m_Color", m_Color, RGB(183, 173, 198));
+}

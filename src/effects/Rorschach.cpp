@@ -1,0 +1,25 @@
+#include "Rorschach.h"
+
+namespace {
+
+const char* const STATUS_TEXTS[] = {"dream...", "What do you see?...", nullptr};
+const char* const STAGE_TEXTS[] = {nullptr};
+
+const CFilterInfo INFO = {256, "Rorschach Settings", STATUS_TEXTS, STAGE_TEXTS};
+
+} // namespace
+
+CRorschach::CRorschach() {
+    SetTableDefaults();
+}
+
+const CFilterInfo& CRorschach::Info() const {
+    return INFO;
+}
+
+void CRorschach::Describe(CParamTable& t) {
+    m_Bkg.Describe(t);
+    t.Colour("m_colFore", m_colFore, RGB(0, 0, 0));
+    t.Int("m_iAreaPcent", m_iAreaPcent, 50).Limits(5, 95);
+    t.Int("m_iSide", m_iSide, 0);
+}

@@ -1,0 +1,16 @@
+// The Segmented Image effect, type 83.
+#pragma once
+
+#include "engine/Filter.h"
+#include "engine/ParamGroups.h"
+
+class CSegmentedImage : public CFilterOf<CSegmentedImage, 83> {
+public:
+    CSegmentedImage();
+    const char* GetName() const override { return "Segmented Image"; }
+    const CFilterInfo& Info() const override;
+    void Describe(CParamTable& t) override;
+
+    CBkg m_Bkg;
+    int m_iThreshold = 0;
+};

@@ -1,0 +1,34 @@
+#include "SpiderSWeb.h"
+
+namespace {
+
+const char* const STATUS_TEXTS[] = {"The spider and I...", "Sit watching the fly...",
+                                    "In a world...", "Without sound...", nullptr};
+const char* const STAGE_TEXTS[] = {nullptr};
+
+const CFilterInfo INFO = {251, "Spider's Web Settings", STATUS_TEXTS, STAGE_TEXTS};
+
+} // namespace
+
+CSpiderSWeb::CSpiderSWeb() {
+    SetTableDefaults();
+}
+
+const CFilterInfo& CSpiderSWeb::Info() const {
+    return INFO;
+}
+
+void CSpiderSWeb::Describe(CParamTable& t) {
+    m_Bkg.Describe(t);
+    t.Bool("m_bThreadsVisible", m_bThreadsVisible, true);
+    t.Colour("m_colDew", m_colDew, RGB(255, 255, 255));
+    t.Colour("m_colThread", m_colThread, RGB(255, 255, 255));
+    t.Real("m_DewDiam", m_DewDiam, 0.55).Limits(0.1, 1);
+    t.Enum("m_eDewCol", m_eDewCol, 2);
+    t.Enum("m_eThreadCol", m_eThreadCol, 2);
+    t.Real("m_Gravity", m_Gravity, 0.425).Limits(0, 0.85);
+    t.Int("m_iAreaPcent", m_iAreaPcent, 50).Limits(1, 99);
+    t.Int("m_iNumRadials", m_iNumRadials, 30);
+    t.Int("m_iNumRings", m_iNumRings, 36);
+    t.Real("m_Wobble", m_Wobble, 1.0).Limits(0, 2);
+}

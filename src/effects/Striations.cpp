@@ -1,0 +1,27 @@
+#include "Striations.h"
+
+namespace {
+
+const char* const STATUS_TEXTS[] = {"Striating...", nullptr};
+const char* const STAGE_TEXTS[] = {nullptr};
+
+const CFilterInfo INFO = {315, "Striations Settings", STATUS_TEXTS, STAGE_TEXTS};
+
+} // namespace
+
+CStriations::CStriations() {
+    SetTableDefaults();
+}
+
+const CFilterInfo& CStriations::Info() const {
+    return INFO;
+}
+
+void CStriations::Describe(CParamTable& t) {
+    m_Bkg.Describe(t);
+    t.Real("m_LengthPcent", m_LengthPcent, 25.25).Limits(0.5, 50);
+    t.Real("m_DegsAngle", m_DegsAngle, 0.0).Limits(-90, 90);
+    t.Real("m_AngleVar", m_AngleVar, 0.5).Limits(0, 1);
+    t.Real("m_LengthVar", m_LengthVar, 0.5).Limits(0, 1);
+    t.Int("m_iNumLines", m_iNumLines, 1050).Limits(100, 2000);
+}

@@ -1,0 +1,31 @@
+#include "StubbleBrush.h"
+
+#include "EnumLabels.h"
+#include "Palettes.h"
+
+namespace {
+
+const char* const STATUS_TEXTS[] = {"Getting turpentine ...", "Stubbling...", nullptr};
+const char* const STAGE_TEXTS[] = {nullptr};
+
+const CFilterInfo INFO = {288, "Stubble Brush Settings", STATUS_TEXTS, STAGE_TEXTS};
+
+} // namespace
+
+CStubbleBrush::CStubbleBrush() {
+    SetTableDefaults();
+}
+
+const CFilterInfo& CStubbleBrush::Info() const {
+    return INFO;
+}
+
+void CStubbleBrush::Describe(CParamTable& t) {
+    m_Bkg.Describe(t);
+    t.Colours("m_Colors", m_Colors, 36, HuePalette36());
+    t.Enum("m_eBrushType", m_eBrushType, 0).Labels(BRUSH_TYPE_LABELS);
+    t.Enum("m_eColSrc", m_eColSrc, 0).Labels(COLOUR_SOURCE_LABELS);
+    t.Int("m_iNumStrokes", m_iNumStrokes, 10050).Limits(100, 20000);
+    t.Int("m_iSolidity", m_iSolidity, 47).Limits(5, 90);
+    t.Real("m_WidthPcent", m_WidthPcent, 2.6).Limits(0.2, 5);
+}

@@ -1,0 +1,21 @@
+// The Stubble Brush effect, type 94.
+#pragma once
+
+#include "engine/Filter.h"
+#include "engine/ParamGroups.h"
+
+class CStubbleBrush : public CFilterOf<CStubbleBrush, 94> {
+public:
+    CStubbleBrush();
+    const char* GetName() const override { return "Stubble Brush"; }
+    const CFilterInfo& Info() const override;
+    void Describe(CParamTable& t) override;
+
+    CBkg m_Bkg;
+    COLORREF m_Colors[36] = {};
+    int m_eBrushType = 0;
+    int m_eColSrc = 0;
+    int m_iNumStrokes = 0;
+    int m_iSolidity = 0;
+    double m_WidthPcent = 0.0;
+};

@@ -1,0 +1,28 @@
+#include "TeknoFragmentation.h"
+
+namespace {
+
+const char* const STATUS_TEXTS[] = {"Constructing...", nullptr};
+const char* const STAGE_TEXTS[] = {"Preparing the hammer...", "Deconstructing...", nullptr};
+
+const CFilterInfo INFO = {224, "Tekno Fragmentation Settings", STATUS_TEXTS, STAGE_TEXTS};
+
+} // namespace
+
+CTeknoFragmentation::CTeknoFragmentation() {
+    SetTableDefaults();
+}
+
+const CFilterInfo& CTeknoFragmentation::Info() const {
+    return INFO;
+}
+
+void CTeknoFragmentation::Describe(CParamTable& t) {
+    m_Bkg.Describe(t);
+    t.Bool("m_bBluntIsCol", m_bBluntIsCol, false);
+    t.Bool("m_bSharpIsCol", m_bSharpIsCol, false);
+    t.Colour("m_colBlunt", m_colBlunt, RGB(0, 0, 255));
+    t.Colour("m_colSharp", m_colSharp, RGB(255, 255, 0));
+    t.UInt("m_iNumTrigs", m_iNumTrigs, 400);
+    t.Real("m_TrigSizePcent", m_TrigSizePcent, 8.0);
+}

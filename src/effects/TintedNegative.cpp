@@ -1,0 +1,32 @@
+#include "TintedNegative.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const STATUS_TEXTS[] = {"I can see something!.......", nullptr};
+const char* const STAGE_TEXTS[] = {nullptr};
+
+const CFilterInfo INFO = {299, "Tinted Negative Settings", STATUS_TEXTS, STAGE_TEXTS};
+
+} // namespace
+
+CTintedNegative::CTintedNegative() {
+    SetTableDefaults();
+    // The effect's own selection starts at cyan, half saturated.
+    m_Hsv.SetHsv(180.0, 0.5, 1.0);
+}
+
+const CFilterInfo& CTintedNegative::Info() const {
+    return INFO;
+}
+
+void CTintedNegative::Describe(CParamTable& t) {
+    t.Colour("m_colTint", m_colTint, RGB(255, 255, 255));
+    m_Hsv.Describe(t);
+    // The table's defaults match the selection the constructor sets.
+    for (CParamRow& r : t.Rows()) {
+        if (std::strcmp(r.pszKey, "HSV_Hue") == 0) r.dDefault = 180.0;
+        if (std::strcmp(r.pszKey, "HSV_Sat") == 0) r.dDefault = 0.5;
+    }
+}

@@ -1,0 +1,15 @@
+// The Transparent Split effect, type 101.
+#pragma once
+
+#include "engine/Filter.h"
+
+class CTransparentSplit : public CFilterOf<CTransparentSplit, 101> {
+public:
+    CTransparentSplit();
+    const char* GetName() const override { return "Transparent Split"; }
+    const CFilterInfo& Info() const override;
+    void Describe(CParamTable& t) override;
+
+    double m_RadiusPcent = 0.0;
+    int m_iNumSplits = 0;
+};

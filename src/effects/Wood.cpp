@@ -1,0 +1,25 @@
+#include "Wood.h"
+
+namespace {
+
+const char* const STATUS_TEXTS[] = {nullptr};
+const char* const STAGE_TEXTS[] = {"Seeding...", "Growing tree...", "Sawing...", nullptr};
+
+const CFilterInfo INFO = {175, "Wood Settings", STATUS_TEXTS, STAGE_TEXTS};
+
+} // namespace
+
+CWood::CWood() {
+    SetTableDefaults();
+}
+
+const CFilterInfo& CWood::Info() const {
+    return INFO;
+}
+
+void CWood::Describe(CParamTable& t) {
+    m_Fleck.Describe(t);
+    t.UInt("m_iColScheme", m_iColScheme, 0);
+    t.UInt("m_iModNum", m_iModNum, 32);
+    t.UInt("m_iNumFlex", m_iNumFlex, 750).Limits(500, 1000);
+}
