@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
     cmake ninja-build g++ pkg-config
     libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-liberation
-    libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev locales ghostscript
 )
 
 missing=()

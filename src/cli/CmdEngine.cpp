@@ -1,0 +1,252 @@
+// zarfex-cli list, preset and render: the effect engine from the command line.
+#include "CliUtil.h"
+#include "base/Log.h"
+#include "base/ZrfMath.h"
+#include "engine/FilSpec.h"
+#include "engine/FilterRegistry.h"
+#include "engine/RenderContext.h"
+#include "imaging/DADC.h"
+#include "imaging/DadcPool.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <thread>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+constexpr const char* LIST_USAGE =
+    "Usage: zarfex-cli list\n"
+    "\n"
+    "Prints one line per effect in the registry's order: row, type, name, 'V' when\n"
+    "the effect also writes vector files, and whether its drawing is built.\n";
+
+constexpr const char* PRESET_USAGE =
+    "Usage: zarfex-cli preset --effect NAME [--seed N] [--force] -o FILE\n"
+    "\n"
+    "Writes a preset with the effect's default parameters.\n"
+    "\n"
+    "  -e, --effect NAME   the effect (see 'zarfex-cli list'; any case)\n"
+    "  -s, --seed N        the seed stored in the preset (default 0)\n"
+    "  -o, --output FILE   the preset file to write\n"
+    "  -f, --force         replace FILE when it exists\n";
+
+constexpr const char* RENDER_USAGE =
+    "Usage: zarfex-cli render IN OUT (--effect NAME | --preset FILE) [OPTIONS]\n"
+    "\n"
+    "Renders an effect on the image IN and writes the picture to OUT (.bmp, .tga,\n"
+    ".jpg, .pcx or .png). Same command line, same picture.\n"
+    "\n"
+    "  -e, --effect NAME      the effect with its default parameters\n"
+    "  -p, --preset FILE      a preset: its effect, seed, colour selection and mix\n"
+    "  -s, --seed N           the seed (default: the preset's, else 0)\n"
+    "  -a, --aa 1|2|4         anti-alias level (default 1)\n"
+    "  -m, --mix G,S,M        mix geometry 0..11, sharpness and margin in percent\n"
+    "  -r, --random           draw a mix and parameters as the wizard does, from a\n"
+    "                         generator seeded with the seed\n"
+    "  -v, --vector FILE      also write the drawing as FILE.ps or FILE.eps\n"
+    "  -f, --force            replace OUT when it exists\n";
+
+// The row of an effect named (any case), or -1.
+int RowOfName(const std::string& szName) {
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow)
+        if (strcasecmp(GetFilterRow(iRow).pszName, szName.c_str()) == 0) return iRow;
+    return -1;
+}
+
+int UnknownEffect(const std::string& szName) {
+    std::string s = "unknown effect '" + szName + "'. The effects are:\n";
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow)
+        s += std::string("  ") + GetFilterRow(iRow).pszName + "\n";
+    s.pop_back();
+    return Fail(s);
+}
+
+// Takes the value after an option, or fails.
+bool TakeValue(const std::vector<std::string>& vArgs, std::size_t& i, std::string& szValue) {
+    if (i + 1 >= vArgs.size()) {
+        Fail("option " + vArgs[i] + " needs a value");
+        return false;
+    }
+    szValue = vArgs[++i];
+    return true;
+}
+
+bool ParseMix(const std::string& s, CMixRecord& mix) {
+    int g, sh, m;
+    char cEnd;
+    if (std::sscanf(s.c_str(), "%d,%d,%d%c", &g, &sh, &m, &cEnd) != 3) return false;
+    if (g < 0 || g >= MIX_GEOMETRIES || sh < 0 || sh > 100 || m < 0 || m > 100) return false;
+    mix = {g, sh, m};
+    return true;
+}
+
+} // namespace
+
+int RunList(const std::vector<std::string>& vArgs) {
+    if (WantsHelp(vArgs)) return std::fputs(LIST_USAGE, stdout), EXIT_SUCCESS;
+    if (!vArgs.empty()) return std::fputs(LIST_USAGE, stderr), EXIT_USAGE;
+    CHsvSelection hsv;
+    for (int iRow = 0; iRow <= FILTER_COUNT; ++iRow) {
+        const CFilterRow& row = GetFilterRow(iRow);
+        bool bBuilt = false;
+        if (iRow < FILTER_COUNT) {
+            auto p = CreateDefaultFilter(row.iType, hsv);
+            bBuilt = p && p->IsAvailable();
+        }
+        std::printf("%3d %3d  %-24s %s  %s\n", iRow, row.iType, row.pszName,
+                    row.bHasVectorOutput ? "V" : "-",
+                    iRow == FILTER_COUNT ? "" : (bBuilt ? "built" : "not built"));
+    }
+    return EXIT_SUCCESS;
+}
+
+int RunPreset(const std::vector<std::string>& vArgs) {
+    if (WantsHelp(vArgs)) return std::fputs(PRESET_USAGE, stdout), EXIT_SUCCESS;
+    std::string szEffect, szOut, szValue;
+    long long llSeed = 0;
+    bool bForce = false;
+    for (std::size_t i = 0; i < vArgs.size(); ++i) {
+        const std::string& s = vArgs[i];
+        if (s == "-e" || s == "--effect") {
+            if (!TakeValue(vArgs, i, szEffect)) return EXIT_USAGE;
+        } else if (s == "-o" || s == "--output") {
+            if (!TakeValue(vArgs, i, szOut)) return EXIT_USAGE;
+        } else if (s == "-s" || s == "--seed") {
+            if (!TakeValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!ParseInt(szValue, llSeed) || llSeed < 0 || llSeed > 0xFFFFFFFFLL)
+                return Fail("the seed must be a whole number 0..4294967295");
+        } else if (s == "-f" || s == "--force") {
+            bForce = true;
+        } else {
+            std::fprintf(stderr, "zarfex-cli preset: unexpected argument %s\n", s.c_str());
+            return EXIT_USAGE;
+        }
+    }
+    if (szEffect.empty() || szOut.empty()) return std::fputs(PRESET_USAGE, stderr), EXIT_USAGE;
+    const int iRow = RowOfName(szEffect);
+    if (iRow < 0) return UnknownEffect(szEffect);
+    if (!MayWriteOutput(szOut, "", bForce)) return EXIT_FAILURE;
+    CFilSpec spec;
+    spec.SetFilter(GetFilterRow(iRow).iType, true);
+    spec.m_uSeed = static_cast<unsigned>(llSeed);
+    if (!spec.SavePreset(szOut.c_str())) return Fail("cannot write " + szOut);
+    return EXIT_SUCCESS;
+}
+
+int RunRender(const std::vector<std::string>& vArgs) {
+    if (WantsHelp(vArgs)) return std::fputs(RENDER_USAGE, stdout), EXIT_SUCCESS;
+    std::vector<std::string> vFiles;
+    std::string szEffect, szPreset, szVector, szValue;
+    long long llSeed = 0, llAA = 1;
+    bool bSeed = false, bRandom = false, bForce = false, bMix = false;
+    CMixRecord mixGiven;
+    for (std::size_t i = 0; i < vArgs.size(); ++i) {
+        const std::string& s = vArgs[i];
+        if (s == "-e" || s == "--effect") {
+            if (!TakeValue(vArgs, i, szEffect)) return EXIT_USAGE;
+        } else if (s == "-p" || s == "--preset") {
+            if (!TakeValue(vArgs, i, szPreset)) return EXIT_USAGE;
+        } else if (s == "-s" || s == "--seed") {
+            if (!TakeValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!ParseInt(szValue, llSeed) || llSeed < 0 || llSeed > 0xFFFFFFFFLL)
+                return Fail("the seed must be a whole number 0..4294967295");
+            bSeed = true;
+        } else if (s == "-a" || s == "--aa") {
+            if (!TakeValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!ParseInt(szValue, llAA) || (llAA != 1 && llAA != 2 && llAA != 4))
+                return Fail("the anti-alias level must be 1, 2 or 4");
+        } else if (s == "-m" || s == "--mix") {
+            if (!TakeValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!ParseMix(szValue, mixGiven))
+                return Fail("--mix takes GEOMETRY,SHARPNESS,MARGIN: 0..11,0..100,0..100");
+            bMix = true;
+        } else if (s == "-v" || s == "--vector") {
+            if (!TakeValue(vArgs, i, szVector)) return EXIT_USAGE;
+        } else if (s == "-r" || s == "--random") {
+            bRandom = true;
+        } else if (s == "-f" || s == "--force") {
+            bForce = true;
+        } else if (!s.empty() && s[0] == '-') {
+            std::fprintf(stderr, "zarfex-cli render: unknown option %s\n", s.c_str());
+            return EXIT_USAGE;
+        } else {
+            vFiles.push_back(s);
+        }
+    }
+    if (vFiles.size() != 2 || szEffect.empty() == szPreset.empty())
+        return std::fputs(RENDER_USAGE, stderr), EXIT_USAGE;
+    const std::string& szIn = vFiles[0];
+    const std::string& szOut = vFiles[1];
+    if (!MayWriteOutput(szOut, szIn, bForce)) return EXIT_FAILURE;
+
+    CFilSpec spec;
+    if (!szEffect.empty()) {
+        const int iRow = RowOfName(szEffect);
+        if (iRow < 0) return UnknownEffect(szEffect);
+        spec.SetFilter(GetFilterRow(iRow).iType, true);
+    } else {
+        if (::access(szPreset.c_str(), R_OK) != 0) return Fail("cannot read preset " + szPreset);
+        if (!spec.RestorePreset(szPreset.c_str()))
+            return Fail("cannot load preset " + szPreset);
+    }
+    if (bSeed) spec.m_uSeed = static_cast<unsigned>(llSeed);
+
+    CDADC original(szIn.c_str());
+    if (!original.IsValid()) return Fail("cannot read " + szIn);
+    if (bRandom) {
+        // As a new wizard image: the mix for the effect, then its parameters,
+        // from a generator seeded with the seed.
+        SeedRandom(spec.m_uSeed);
+        spec.ChooseMixForFilter();
+        spec.AutoChooseFilterParams(original.Size());
+    }
+    if (bMix) spec.m_Mix = mixGiven;
+    if (!szVector.empty() && !spec.HasVectorOutput())
+        return Fail(std::string(spec.GetFilterName()) + " does not write vector files");
+
+    const int iAA = static_cast<int>(llAA);
+    CDADC* pOutput = DadcPool().AcquireBySize({original.Width() * iAA, original.Height() * iAA});
+    if (!pOutput || !pOutput->IsValid()) {
+        if (pOutput) DadcPool().Release(pOutput);
+        return Fail("not enough memory for a picture of " + std::to_string(original.Width() * iAA) +
+                    " x " + std::to_string(original.Height() * iAA) + " pixels");
+    }
+    CDADC result(original.Size());
+    CVectorSettings vector{szVector, 0.0};
+    CRenderContext progress;
+    spec.SetProgress(&progress);
+    if (!result.IsValid() ||
+        !spec.SetDCs(&result, pOutput, &original, szVector.empty() ? nullptr : &vector)) {
+        DadcPool().Release(pOutput);
+        return Fail("cannot prepare the render");
+    }
+
+    // The render runs on its own thread; a terminal sees its progress.
+    bool bApplied = false, bMixed = false;
+    std::thread worker([&] {
+        bApplied = spec.Apply();
+        if (bApplied && !progress.AbortRequested()) bMixed = spec.MixResult();
+        progress.SetDone();
+    });
+    const bool bTerminal = ::isatty(STDERR_FILENO);
+    while (!progress.Done()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (bTerminal)
+            std::fprintf(stderr, "\r%-40s %3d%%", progress.Status().c_str(), progress.Percent());
+    }
+    worker.join();
+    if (bTerminal) std::fprintf(stderr, "\r%50s\r", "");
+    spec.ReleaseOutput();
+    if (!bApplied) return Fail(TakePendingError("the effect failed"));
+    if (!bMixed) return Fail(TakePendingError("mixing failed"));
+    if (!result.WriteImageFile(szOut.c_str())) return Fail("cannot write " + szOut);
+    return EXIT_SUCCESS;
+}
+
+} // namespace cli
