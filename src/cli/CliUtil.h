@@ -24,5 +24,7 @@ int RunConvert(const std::vector<std::string>& vArgs);
 int RunList(const std::vector<std::string>& vArgs);
 int RunPreset(const std::vector<std::string>& vArgs);
 int RunRender(const std::vector<std::string>& vArgs);
+int RunField(const std::vector<std::string>& vArgs);
+int RunBackground(const std::vector<std::string>& vArgs);
 
 } // namespace cli

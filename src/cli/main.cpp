@@ -19,6 +19,8 @@ constexpr const char* USAGE =
     "  list                 list the effects\n"
     "  preset               write an effect's default preset\n"
     "  render IN OUT        render an effect or a preset on an image\n"
+    "  field IN OUT         write the force field of an image as a grey picture\n"
+    "  background OUT       render a background (flat, gradients, ripples)\n"
     "\n"
     "Run 'zarfex-cli COMMAND --help' for the options of a command.\n";
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
     if (szCommand == "list") return cli::RunList(vArgs);
     if (szCommand == "preset") return cli::RunPreset(vArgs);
     if (szCommand == "render") return cli::RunRender(vArgs);
+    if (szCommand == "field") return cli::RunField(vArgs);
+    if (szCommand == "background") return cli::RunBackground(vArgs);
     std::fprintf(stderr, "zarfex-cli: unknown command '%s'\n\n%s", szCommand.c_str(), USAGE);
     return cli::EXIT_USAGE;
 }
