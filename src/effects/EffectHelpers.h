@@ -1,0 +1,34 @@
+// Colour helpers many effects share: a tone ramp, a random wobble of a colour,
+// and the nearest colour of a palette.
+#pragma once
+
+#include "base/WinTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+// The colour of value 0..255 along a ramp of n colours: entry 0 at 0, the last
+// at 255, linear blends between neighbours.
+COLORREF ColourFromRamp(int iValue, const COLORREF* pColours, int n);
+
+// The colour moved at random in hue, saturation and value by up to the amount
+// (0..1); three draws, hue first. Outside 0..1 the colour stays as it is.
+COLORREF WobbleColor(COLORREF col, double dAmount);
+
+// The nearest of the first n palette entries by |dR| + 2|dG| + |dB|, the
+// earliest on ties.
+COLORREF NearestPaletteColour(COLORREF col, const COLORREF* pPalette, int n);
+
+// The same answers as NearestPaletteColour for one palette, remembered per
+// colour so that a photo's millions of pixels cost one search per distinct
+// colour. Not shared between threads.
+class CNearestColourCache {
+public:
+    CNearestColourCache(const COLORREF* pPalette, int n);
+    COLORREF Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+private:
+    const COLORREF* m_pPalette;
+    int m_n;
+    std::unique_ptr<std::uint8_t[]> m_pIndex; // palette index + 1 per 24-bit colour, 0 unknown
+};
