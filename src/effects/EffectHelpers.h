@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/WinTypes.h"
+#include "imaging/DADC.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,3 +33,13 @@ private:
     int m_n;
     std::unique_ptr<std::uint8_t[]> m_pIndex; // palette index + 1 per 24-bit colour, 0 unknown
 };
+
+// Writes one source-size pixel into an output drawn at the anti-alias level:
+// the aa x aa block at (x * aa, y * aa).
+inline void PutBlock(CDADC& dst, int x, int y, int aa, std::uint8_t b, std::uint8_t g,
+                     std::uint8_t r) {
+    for (int j = 0; j < aa; ++j) {
+        std::uint8_t* p = dst.Row(y * aa + j) + std::size_t(x) * aa * 3;
+        for (int i = 0; i < aa; ++i, p += 3) p[0] = b, p[1] = g, p[2] = r;
+    }
+}
