@@ -1,0 +1,73 @@
+// Every built effect rendered at anti-alias level 2 on a 1-megapixel and a
+// 12-megapixel photo: milliseconds per megapixel of output. The 12-megapixel
+// photo is bench/data/photo-12mp.bmp (bench/make-photo.sh); the 1-megapixel
+// one is made from it by the project's own resize.
+#include "effects/Effects.h"
+#include "engine/FilSpec.h"
+#include "engine/FilterRegistry.h"
+#include "engine/RenderContext.h"
+#include "imaging/DADC.h"
+#include "imaging/ImageFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+const CDADC* Photo(bool bLarge) {
+    static std::unique_ptr<CDADC> pLarge, pSmall;
+    if (!pLarge) {
+        pLarge = std::make_unique<CDADC>(ZARFEX_BENCH_DATA "/photo-12mp.bmp");
+        if (!pLarge->IsValid()) return nullptr;
+        pSmall = std::make_unique<CDADC>(*pLarge);
+        ResizeImage(pSmall, {1155, 866});
+    }
+    return bLarge ? pLarge.get() : pSmall.get();
+}
+
+void BM_Effect(benchmark::State& state, int iType, bool bLarge) {
+    const CDADC* pPhoto = Photo(bLarge);
+    if (!pPhoto) {
+        state.SkipWithError("no bench/data/photo-12mp.bmp: run bench/make-photo.sh first");
+        return;
+    }
+    const SIZE sz = pPhoto->Size();
+    CDADC output(SIZE{sz.cx * 2, sz.cy * 2}), result(sz), original(*pPhoto);
+    CFilSpec spec;
+    spec.SetFilter(iType, true);
+    spec.m_uSeed = 1;
+    CRenderContext progress;
+    spec.SetProgress(&progress);
+    spec.SetDCs(&result, &output, &original, nullptr);
+    double dSeconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!spec.Apply()) state.SkipWithError("the effect failed");
+        spec.MixResult();
+        dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double dOutputMp = 4.0 * sz.cx * sz.cy / 1e6;
+    state.counters["ms/MP"] = dSeconds * 1000.0 / double(state.iterations()) / dOutputMp;
+}
+
+// One case per built effect and photo size.
+const bool g_bRegistered = [] {
+    InstallEffects();
+    CHsvSelection hsv;
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
+        const CFilterRow& row = GetFilterRow(iRow);
+        auto p = CreateDefaultFilter(row.iType, hsv);
+        if (!p || !p->IsAvailable()) continue;
+        for (bool bLarge : {false, true})
+            benchmark::RegisterBenchmark(
+                (std::string(row.pszName) + (bLarge ? "/12MP" : "/1MP")).c_str(), BM_Effect,
+                row.iType, bLarge)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(bLarge ? 1 : 3);
+    }
+    return true;
+}();
+
+} // namespace
