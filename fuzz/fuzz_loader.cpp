@@ -19,7 +19,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p, std::size_t n) {
     static CQuietSink sink;
     SetMessageSink(&sink);
-    static const char* const kExt[] = {"bmp", "tga", "pcx", "png", "jpg"};
+    static const char* const kExt[] = {"pcx", "tga", "bmp", "jpg", "png"}; // as fuzz_load_file
     if (n < 1) return 0;
     const std::string szPath =
         "/tmp/zarfex-fuzz-" + std::to_string(::getpid()) + "." + kExt[p[0] % 5];
