@@ -1,7 +1,9 @@
 // zarfex-cli: the headless front end over the Zarfex libraries.
 #include "CliUtil.h"
 #include "base/MessageBox.h"
+#include "app/Folders.h"
 #include "effects/Effects.h"
+#include "engine/Textures.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
     if (szCommand == "info") return cli::RunInfo(vArgs);
     if (szCommand == "convert") return cli::RunConvert(vArgs);
     InstallEffects();
+    // Textures come from the read-only data folder; nothing per-user is
+    // created by the command-line tool.
+    SetTexturesFolder(FindMainFolder() + "/ReadOnlyData/Textures");
     if (szCommand == "list") return cli::RunList(vArgs);
     if (szCommand == "preset") return cli::RunPreset(vArgs);
     if (szCommand == "render") return cli::RunRender(vArgs);

@@ -3,9 +3,16 @@
 // defaults where they differ from the record's own.
 #pragma once
 
+#include "Geometry.h"
 #include "base/WinTypes.h"
+#include "gdi/Dib.h"
 
+class CDADC;
 class CParamTable;
+class CRenderContext;
+namespace gdi {
+class CDC;
+}
 
 // The background an effect paints before its shapes: a flat colour, a gradient
 // between two colours (optionally rippled), or the original image.
@@ -17,12 +24,29 @@ public:
 
     friend bool operator==(const CBkg&, const CBkg&) = default;
 
+    // Paints the background into the rectangle, whose right and bottom edges
+    // belong to it. Gradients stop between rings when the render is aborted.
+    void DrawIntoDC(gdi::CDC& dc, RECT rc, CRenderContext* pProgress = nullptr) const;
+    // The whole surface: the rectangle (0, 0, width, height).
+    void DrawIntoSurface(CDADC& dadc, CRenderContext* pProgress = nullptr) const;
+    void SetRippleFreq(double dFreq); // kept within 0..50
+    // Image with probability pi percent; else two colours scaled by f, and a
+    // gradient with probability pg percent.
+    void ChooseRandomBkg(double f, int pi, int pg);
+    // A new picture of the background, as a packed DIB; empty on failure.
+    CDibBytes MakeImageFromBkg(int iWidth, int iHeight) const;
+
     int m_iGeom = 0; // 0 flat, 1 horizontal, 2 vertical, 3 circular, 4 elliptical
     COLORREF m_col1 = RGB(0, 0, 0);
     COLORREF m_col2 = RGB(255, 255, 255);
     bool m_bImage = false; // the original image is the background
     double m_RippleFreq = 0.0;
 };
+
+// An effect's background: the original stretched over the output when the
+// record says so, else the record drawn over the whole output.
+void DrawBackground(CDADC& output, const CDADC& original, const CBkg& bkg,
+                    CRenderContext* pProgress = nullptr);
 
 // The brick wall under Ivy and Peeling Plaster.
 class CWall {
@@ -65,6 +89,14 @@ public:
     // The six "EFFSRC_" rows.
     void Describe(CParamTable& t); // with the record's own defaults
     void Describe(CParamTable& t, const CEffectSource& defaults);
+
+    // Sides above 12 are refused (5 is kept); the angle is brought into
+    // [0, 360] degrees.
+    void SetEffSrcData(int eSrcGeom, double dPosx, double dPosy, double dRadiusPcent, int iNumSides,
+                       double dDegsAngle);
+    // The point at t (0..1, clockwise on screen from the angle) on the source
+    // circle, in pixels of an image of the size given.
+    CRealPoint GetSourcePoint(double t, SIZE szImage) const;
 
     double m_RadiusPcent = 50.0; // percent of the image diagonal, 0 to 100
     double m_DegsAngle = 0.0;
