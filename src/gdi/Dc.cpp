@@ -197,13 +197,18 @@ inline std::uint8_t Rop2(int iMode, std::uint8_t p, std::uint8_t d) {
 } // namespace
 
 void CDC::FillSpans(const std::vector<CRowSpan>& vSpans, COLORREF col) {
-    for (const CRowSpan& s : vSpans) FillSpan(s.y, s.x0, s.x1, col);
+    if (!m_pBitmap) return;
+    const RECT rc = GetClipBox(); // once for all the spans
+    for (const CRowSpan& s : vSpans) FillClippedSpan(rc, s.y, s.x0, s.x1, col);
 }
 
 void CDC::FillSpan(int y, int x0, int x1, COLORREF col) {
-    if (!m_pBitmap || x1 <= x0) return;
-    const RECT rc = GetClipBox();
-    if (y < rc.top || y >= rc.bottom) return;
+    if (!m_pBitmap) return;
+    FillClippedSpan(GetClipBox(), y, x0, x1, col);
+}
+
+void CDC::FillClippedSpan(const RECT& rc, int y, int x0, int x1, COLORREF col) {
+    if (x1 <= x0 || y < rc.top || y >= rc.bottom) return;
     x0 = std::max(x0, static_cast<int>(rc.left));
     x1 = std::min(x1, static_cast<int>(rc.right));
     if (x0 >= x1) return;

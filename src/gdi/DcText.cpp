@@ -145,7 +145,7 @@ bool CDC::TextOut(int x, int y, const char* pszText, int nBytes) {
                 std::int64_t(gy) + g->rcInk.top >= rcClip.bottom)
                 continue;
             for (const CGlyphRun& r : g->vRuns)
-                FillSpan(gy + r.dy, gx + r.x0, gx + r.x1, colText);
+                FillClippedSpan(rcClip, gy + r.dy, gx + r.x0, gx + r.x1, colText);
         }
         if (cx > 0 && font.Underline())
             fillBand(v0 + font.UnderlineTop(), v0 + font.UnderlineTop() + font.UnderlineHeight(),
