@@ -21,10 +21,13 @@ namespace cli {
 namespace {
 
 constexpr const char* LIST_USAGE =
-    "Usage: zarfex-cli list\n"
+    "Usage: zarfex-cli list [--built] [--names]\n"
     "\n"
     "Prints one line per effect in the registry's order: row, type, name, 'V' when\n"
-    "the effect also writes vector files, and whether its drawing is built.\n";
+    "the effect also writes vector files, and 'built' when its drawing is built.\n"
+    "\n"
+    "  --built   only the effects that are built\n"
+    "  --names   only the names, one a line (for scripts)\n";
 
 constexpr const char* PRESET_USAGE =
     "Usage: zarfex-cli preset --effect NAME [--seed N] [--force] -o FILE\n"
@@ -90,7 +93,15 @@ bool ParseMix(const std::string& s, CMixRecord& mix) {
 
 int RunList(const std::vector<std::string>& vArgs) {
     if (WantsHelp(vArgs)) return std::fputs(LIST_USAGE, stdout), EXIT_SUCCESS;
-    if (!vArgs.empty()) return std::fputs(LIST_USAGE, stderr), EXIT_USAGE;
+    bool bOnlyBuilt = false, bNames = false;
+    for (const std::string& s : vArgs) {
+        if (s == "--built")
+            bOnlyBuilt = true;
+        else if (s == "--names")
+            bNames = true;
+        else
+            return std::fputs(LIST_USAGE, stderr), EXIT_USAGE;
+    }
     CHsvSelection hsv;
     for (int iRow = 0; iRow <= FILTER_COUNT; ++iRow) {
         const CFilterRow& row = GetFilterRow(iRow);
@@ -99,9 +110,12 @@ int RunList(const std::vector<std::string>& vArgs) {
             auto p = CreateDefaultFilter(row.iType, hsv);
             bBuilt = p && p->IsAvailable();
         }
-        std::printf("%3d %3d  %-24s %s  %s\n", iRow, row.iType, row.pszName,
-                    row.bHasVectorOutput ? "V" : "-",
-                    iRow == FILTER_COUNT ? "" : (bBuilt ? "built" : "not built"));
+        if (bOnlyBuilt && !bBuilt) continue;
+        if (bNames)
+            std::printf("%s\n", row.pszName);
+        else
+            std::printf("%3d %3d  %-24s %s  %s\n", iRow, row.iType, row.pszName,
+                        row.bHasVectorOutput ? "V" : "-", bBuilt ? "built" : "-");
     }
     return EXIT_SUCCESS;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -109,4 +110,51 @@ TEST(Cli, NeverOverwritesWithoutForceAndFailsCleanly) {
     EXPECT_EQ(r.iExit, 1);
     r = RunCli("convert -q 0 " + SAMPLE + " " + dir.File("x.jpg"));
     EXPECT_EQ(r.iExit, 1);
+}
+
+TEST(Cli, ListPresetAndRender) {
+    CTempDir dir;
+    CRun r = RunCli("list");
+    EXPECT_EQ(r.iExit, 0);
+    EXPECT_EQ(std::count(r.szOut.begin(), r.szOut.end(), '\n'), 111);
+    EXPECT_NE(r.szOut.find(" 32  30  Fauves                   V"), std::string::npos) << r.szOut;
+    EXPECT_NE(r.szOut.find("110 110  Null"), std::string::npos);
+    r = RunCli("list --built --names");
+    EXPECT_NE(r.szOut.find("Motion Blur\n"), std::string::npos);
+
+    const std::string szPreset = dir.File("s.zrf");
+    EXPECT_EQ(RunCli("preset --effect sEpIa --seed 42 -o " + szPreset).iExit, 0);
+    std::ifstream in(szPreset);
+    std::string szLine1, szLine2;
+    std::getline(in, szLine1);
+    std::getline(in, szLine2);
+    EXPECT_EQ(szLine1, "Name=Sepia");
+    EXPECT_EQ(szLine2, "Seed=42");
+
+    struct {
+        std::string szArgs;
+        int iExit;
+        const char* pszSays;
+    } aCases[] = {
+        {"--effect Nope", 1, "unknown effect 'Nope'. The effects are:\n  Abstract"},
+        {"--effect Wood", 1, "Wood is not available in this build"},
+        {"--effect \"Motion Blur\" --vector " + dir.File("v.ps"), 1, "does not write vector"},
+        {"--effect \"Motion Blur\" --aa 3", 1, "anti-alias level must be 1, 2 or 4"},
+        {"--effect \"Motion Blur\" --mix 12,50,50", 1, "--mix takes"},
+        {"--preset " + dir.File("absent.zrf"), 1, "cannot read preset"},
+        {"", 2, "Usage: zarfex-cli render"},
+    };
+    for (const auto& c : aCases) {
+        const std::string szOut = dir.File("out.png");
+        r = RunCli("render " + SAMPLE + " " + szOut + " " + c.szArgs);
+        EXPECT_EQ(r.iExit, c.iExit) << c.szArgs << "\n" << r.szOut;
+        EXPECT_NE(r.szOut.find(c.pszSays), std::string::npos) << c.szArgs << "\n" << r.szOut;
+        EXPECT_FALSE(std::filesystem::exists(szOut)) << c.szArgs;
+    }
+    // A built effect, from its preset, with a mix: a picture of the original's size.
+    EXPECT_EQ(RunCli("preset --effect \"Motion Blur\" -o " + dir.File("m.zrf")).iExit, 0);
+    r = RunCli("render " + SAMPLE + " " + dir.File("m.png") + " --preset " + dir.File("m.zrf") +
+               " --aa 2 --mix 7,50,50");
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    EXPECT_EQ(CDADC(dir.File("m.png").c_str()).Size(), (SIZE{512, 512}));
 }
