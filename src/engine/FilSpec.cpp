@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 
 namespace {
@@ -119,7 +120,13 @@ bool CFilSpec::Apply() {
     m_Context.psOp.WriteScaleTranslate(dScale, -dScale, 597.0 * b / dScale,
                                        -(842.0 - 597.0 * b) / dScale);
     ZLog(LOG_TRACE, "CFilSpec::Apply calling m_pFilter->Apply\n");
-    const bool bOk = m_pFilter->Apply(m_Context);
+    bool bOk = false;
+    try {
+        bOk = m_pFilter->Apply(m_Context);
+    } catch (const std::bad_alloc&) {
+        // The layer edge: an effect that runs out of memory fails like any other.
+        ZLog(LOG_PENDING, "%s: not enough memory for this picture", m_pFilter->GetName());
+    }
     ZLog(LOG_TRACE, "CFilSpec::Apply postscripting if required\n");
     // A failed or aborted drawing leaves no vector file behind.
     if (bOk)
