@@ -9,6 +9,9 @@ public:
     const char* GetName() const override { return "Relief Map"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     bool m_bContours = false;
     bool m_bNumbered = false;
@@ -22,3 +25,7 @@ public:
     unsigned m_iSeaLevel = 0;
     unsigned m_iSnowLine = 0;
 };
+
+// The height labels are spaced by one counter for the whole run; tests that
+// compare two renders in one process start both from the same count.
+void ResetReliefMapLabelCounterForTest();

@@ -1,0 +1,120 @@
+// Helpers for the tile and relief effect tests: a structured original, one
+// render through a specification, and a reader of the PostScript we write.
+#pragma once
+
+#include "TestSupport.h"
+#include "engine/FilSpec.h"
+#include "engine/RenderContext.h"
+#include "imaging/DADC.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fxtest {
+
+// A diagonal gradient with a bright disc: every height and colour occurs.
+inline CDADC Original(int w, int h) {
+    CDADC d(SIZE{w, h});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool bDisc =
+                (x - w * 2 / 3) * (x - w * 2 / 3) + (y - h / 3) * (y - h / 3) < (w * h) / 30;
+            const COLORREF c = bDisc ? RGB(250, 240, 60)
+                                     : RGB(x * 255 / w, y * 255 / h, (x + y) * 127 / (w + h) + 60);
+            std::uint8_t* p = d.Row(y) + std::size_t(x) * 3;
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    return d;
+}
+
+inline COLORREF Pixel(const CDADC& d, int x, int y) {
+    const std::uint8_t* p = d.Row(y) + std::size_t(x) * 3;
+    return RGB(p[2], p[1], p[0]);
+}
+
+struct CRender {
+    bool bOk = false;
+    CDADC out;
+    explicit CRender(SIZE sz) : out(sz) {}
+    std::vector<std::uint8_t> Bytes() const { return {out.Bits(), out.Bits() + out.ImageBytes()}; }
+};
+
+// Renders the specification at the anti-alias level into an output filled
+// with colFill first; a vector file is written when a name is given.
+inline CRender Render(const CFilSpec& specIn, const CDADC& original, int iAA,
+                      const std::string& szVector = "", COLORREF colFill = RGB(255, 0, 255),
+                      bool bAbort = false) {
+    CFilSpec spec(specIn);
+    CDADC in(original), drw(original.Size());
+    CRender r(SIZE{original.Width() * iAA, original.Height() * iAA});
+    r.out.GetDC()->FillSolidRect(0, 0, r.out.Width(), r.out.Height(), colFill);
+    CRenderContext progress;
+    if (bAbort) progress.RequestAbort();
+    spec.SetProgress(&progress);
+    const CVectorSettings vs{szVector, 0.0};
+    spec.SetDCs(&drw, &r.out, &in, szVector.empty() ? nullptr : &vs);
+    r.bOk = spec.Apply();
+    return r;
+}
+
+// What a vector file paints: each fill with its colour and path, each stroke.
+struct CPsShape {
+    COLORREF col = 0;
+    std::vector<std::pair<double, double>> pts;
+    bool bFill = false;
+};
+
+// Reads the operators we write (setrgbcolor, moveto, lineto, fill, stroke)
+// as a token stream; coordinates are output pixels.
+inline std::vector<CPsShape> ReadPs(const std::string& szFile) {
+    std::ifstream f(szFile);
+    std::vector<CPsShape> shapes;
+    std::vector<double> stack;
+    CPsShape cur;
+    COLORREF col = 0;
+    std::string tok;
+    bool bPage = false; // after the page transform
+    while (f >> tok) {
+        char* pEnd = nullptr;
+        const double v = std::strtod(tok.c_str(), &pEnd);
+        if (pEnd && *pEnd == '\0' && pEnd != tok.c_str()) {
+            stack.push_back(v);
+            continue;
+        }
+        if (tok == "translate") bPage = true;
+        if (bPage && tok == "setrgbcolor" && stack.size() >= 3) {
+            const std::size_t n = stack.size();
+            col = RGB(int(stack[n - 3] * 255 + 0.5), int(stack[n - 2] * 255 + 0.5),
+                      int(stack[n - 1] * 255 + 0.5));
+        } else if (bPage && tok == "moveto" && stack.size() >= 2) {
+            cur.pts = {{stack[stack.size() - 2], stack.back()}};
+        } else if (bPage && tok == "lineto" && stack.size() >= 2) {
+            cur.pts.push_back({stack[stack.size() - 2], stack.back()});
+        } else if (bPage && (tok == "fill" || tok == "stroke")) {
+            cur.col = col;
+            cur.bFill = tok == "fill";
+            shapes.push_back(cur);
+            cur = CPsShape{};
+        }
+        stack.clear();
+    }
+    return shapes;
+}
+
+// True when ghostscript renders the file without error; a message when it
+// cannot be run at all.
+inline int RunGhostscript(const std::string& szFile) {
+    const std::string szCmd =
+        "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage '" + szFile + "' >/dev/null 2>&1";
+    return std::system(szCmd.c_str());
+}
+
+inline bool HaveGhostscript() {
+    return std::system("gs --version >/dev/null 2>&1") == 0;
+}
+
+} // namespace fxtest
