@@ -2,6 +2,9 @@
 
 #include "base/ZrfMath.h"
 #include "engine/HsvSelection.h"
+#include "engine/PsOp.h"
+#include "gdi/Dc.h"
+#include "gdi/Raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,4 +62,112 @@ COLORREF CNearestColourCache::Nearest(std::uint8_t r, std::uint8_t g, std::uint8
     std::uint8_t& uSlot = m_pIndex[(std::size_t(r) << 16) | (std::size_t(g) << 8) | b];
     if (!uSlot) uSlot = static_cast<std::uint8_t>(NearestIndex(r, g, b, m_pPalette, m_n) + 1);
     return m_pPalette[uSlot - 1];
+}
+
+COLORREF ContrastColour(COLORREF c) {
+    const CHsvSelection hsv(c);
+    double dHue = hsv.Hue(), dVal = hsv.Val();
+    if (RandomBool()) {
+        dHue += 180.0;
+        if (dHue >= 360.0) dHue -= 360.0;
+        dVal = RandomReal(0.0, 1.0);
+    } else {
+        dVal = 1.0 - dVal;
+        dHue = RandomReal(0.0, 359.9);
+    }
+    const double dSat = RandomReal(0.0, 1.0);
+    return CHsvSelection(dHue, dSat, dVal).Colour();
+}
+
+namespace {
+
+// Index of the first pixel whose centre lies at or right of x (or below y).
+int FirstCentre(double x) {
+    return static_cast<int>(std::clamp(std::ceil(x - 0.5), -2.0e9, 2.0e9));
+}
+
+// Narrows [dLo, dHi] to the x where lo <= a x + c <= hi; false when empty.
+bool Constrain(double a, double c, double lo, double hi, double& dLo, double& dHi) {
+    if (a == 0.0) return lo <= c && c <= hi;
+    double x0 = (lo - c) / a, x1 = (hi - c) / a;
+    if (x1 < x0) std::swap(x0, x1);
+    dLo = std::max(dLo, x0), dHi = std::min(dHi, x1);
+    return dLo <= dHi;
+}
+
+// The band of half width h round the segment p0-p1 with round caps (a
+// capsule), row by row: on each row the capsule is convex, so its cut by the
+// row's centre line is one interval, the union of the cuts of the two end
+// discs and of the straight band between them.
+void AppendCapsuleSpans(double x0, double y0, double x1, double y1, double h, int yMin, int yMax,
+                        std::vector<gdi::CRowSpan>& vOut) {
+    const double dx = x1 - x0, dy = y1 - y0, dLen = std::sqrt(dx * dx + dy * dy);
+    const double ux = dLen > 0.0 ? dx / dLen : 0.0, uy = dLen > 0.0 ? dy / dLen : 0.0;
+    const int yFirst = std::max(FirstCentre(std::min(y0, y1) - h), yMin);
+    const int yEnd = std::min(FirstCentre(std::max(y0, y1) + h), yMax);
+    for (int y = yFirst; y < yEnd; ++y) {
+        const double yc = y + 0.5;
+        double dLo = HUGE_VAL, dHi = -HUGE_VAL;
+        auto disc = [&](double cx, double cy) {
+            const double e = yc - cy;
+            if (std::fabs(e) > h) return;
+            const double s = std::sqrt(h * h - e * e);
+            dLo = std::min(dLo, cx - s), dHi = std::max(dHi, cx + s);
+        };
+        disc(x0, y0);
+        disc(x1, y1);
+        if (dLen > 0.0) {
+            // Along the segment 0 <= t <= len, across it -h <= s <= h, with
+            // X = x - x0: t = X ux + (yc - y0) uy, s = -X uy + (yc - y0) ux.
+            double a = -HUGE_VAL, b = HUGE_VAL;
+            if (Constrain(ux, (yc - y0) * uy, 0.0, dLen, a, b) &&
+                Constrain(-uy, (yc - y0) * ux, -h, h, a, b))
+                dLo = std::min(dLo, x0 + a), dHi = std::max(dHi, x0 + b);
+        }
+        if (dLo > dHi) continue;
+        const int a = FirstCentre(dLo), b = FirstCentre(dHi);
+        if (a < b) vOut.push_back({y, a, b});
+    }
+}
+
+} // namespace
+
+void AppendPenLineSpans(const gdi::CPen& pen, POINT a, POINT b, const RECT& rcClip,
+                        std::vector<gdi::CRowSpan>& vOut) {
+    if (pen.iStyle == gdi::PS_NULL) return;
+    if (pen.iWidth <= 1) {
+        gdi::RasteriseThinLine(a.x, a.y, b.x, b.y, rcClip.left, rcClip.top, rcClip.right,
+                               rcClip.bottom, vOut);
+        return;
+    }
+    AppendCapsuleSpans(a.x + 0.5, a.y + 0.5, b.x + 0.5, b.y + 0.5, pen.iWidth / 2.0, rcClip.top,
+                       rcClip.bottom, vOut);
+}
+
+void AppendDotSpans(int iLeft, int iTop, int iRight, int iBottom, int yMin, int yMax,
+                    std::vector<gdi::CRowSpan>& vOut) {
+    if (iRight < iLeft) std::swap(iLeft, iRight);
+    if (iBottom < iTop) std::swap(iTop, iBottom);
+    if (iRight == iLeft || iBottom == iTop) return;
+    // The one-pixel pen's outer edge runs half a pixel outside the outline
+    // through the pixel centres: the ellipse inscribed in the whole box. The
+    // brush fills inside the outline, within it.
+    gdi::RasteriseRoundBox(iLeft, iTop, iRight, iBottom, (double(iRight) - iLeft) / 2.0,
+                           (double(iBottom) - iTop) / 2.0, yMin, yMax, vOut);
+}
+
+void DrawInsectStroke(int cx, int cy, double dAngle, double dLength, gdi::CDC* pDC, CPsOp* pPsOp) {
+    const auto Trunc = [](double v) { return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9)); };
+    int dx = Trunc(std::sin(dAngle) * dLength) / 2;
+    const int dy = Trunc(std::cos(dAngle) * dLength) / 2;
+    if (dx == 0 || dy == 0) dx += 1;
+    const POINT a{cx - dx, cy - dy}, b{cx + dx, cy + dy};
+    if (pDC) {
+        // One buffer per thread, reused: a stroke costs no allocation.
+        thread_local std::vector<gdi::CRowSpan> vSpans;
+        vSpans.clear();
+        AppendPenLineSpans(pDC->GetPen(), a, b, pDC->GetClipBox(), vSpans);
+        pDC->FillSpans(vSpans, pDC->GetPen().col);
+    }
+    if (pPsOp) pPsOp->WriteLine(a.x, a.y, b.x, b.y);
 }

@@ -3,10 +3,18 @@
 #pragma once
 
 #include "base/WinTypes.h"
+#include "gdi/Region.h"
 #include "imaging/DADC.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+class CPsOp;
+namespace gdi {
+class CDC;
+struct CPen;
+} // namespace gdi
 
 // The colour of value 0..255 along a ramp of n colours: entry 0 at 0, the last
 // at 255, linear blends between neighbours.
@@ -43,3 +51,30 @@ inline void PutBlock(CDADC& dst, int x, int y, int aa, std::uint8_t b, std::uint
         for (int i = 0; i < aa; ++i, p += 3) p[0] = b, p[1] = g, p[2] = r;
     }
 }
+
+// A colour that stands out against the one given: with a random flag either
+// the opposite hue at a random value, or the opposite value at a random hue;
+// then a random saturation. Three draws in that order.
+COLORREF ContrastColour(COLORREF c);
+
+// The pixels a pen covers along the line from a to b, as row spans within the
+// clip rectangle's rows (columns may run past it): a one-pixel pen gives the pixels of LineTo (end
+// point left out); a wider pen the round-capped band of its width about the line through the pixel
+// centres (centres on its top or left edge inside, on its bottom or right edge outside). Appends to
+// vOut; allocates only when vOut must grow.
+void AppendPenLineSpans(const gdi::CPen& pen, POINT a, POINT b, const RECT& rcClip,
+                        std::vector<gdi::CRowSpan>& vOut);
+
+// The pixels of Ellipse(l, t, r, b) drawn with a one-pixel pen and a brush of
+// the same colour (outline and inside together), as row spans on rows
+// [yMin, yMax). Appends to vOut.
+void AppendDotSpans(int iLeft, int iTop, int iRight, int iBottom, int yMin, int yMax,
+                    std::vector<gdi::CRowSpan>& vOut);
+
+// One insect: a short straight line of length l through (cx, cy), at the angle
+// (radians) measured from the downward y axis. The half extents are
+// trunc(sin a * l) / 2 and trunc(cos a * l) / 2 in integers; when either is 0
+// the line is widened by one pixel in x. Drawn with the context's current pen
+// through span fills, and written as the same line to the vector output
+// (which may be null).
+void DrawInsectStroke(int cx, int cy, double dAngle, double dLength, gdi::CDC* pDC, CPsOp* pPsOp);

@@ -1,6 +1,14 @@
 #include "Sepia.h"
 
+#include "EffectHelpers.h"
 #include "EnumLabels.h"
+#include "base/Log.h"
+#include "base/ZrfMath.h"
+#include "engine/DrawingHelpers.h"
+#include "engine/ForceField.h"
+#include "engine/RenderContext.h"
+#include "imaging/DADC.h"
+#include "imaging/DadcPool.h"
 
 namespace {
 
@@ -10,6 +18,9 @@ const char* const STAGE_TEXTS[] = {"Framing",          "Rectangling....", "Ellip
 
 constexpr COLORREF DEFAULT_COLORS[5] = {RGB(30, 12, 0), RGB(123, 91, 43), RGB(146, 123, 75),
                                         RGB(190, 175, 142), RGB(250, 235, 205)};
+constexpr COLORREF DEFAULT_FRAME = RGB(253, 240, 210);
+
+enum { FRAME_RECTANGLE = 0, FRAME_OCTAGON = 1, FRAME_ELLIPSE = 2, FRAME_NONE = 3 };
 
 const CFilterInfo INFO = {272, "Sepia Settings", STATUS_TEXTS, STAGE_TEXTS};
 
@@ -24,8 +35,115 @@ const CFilterInfo& CSepia::Info() const {
 }
 
 void CSepia::Describe(CParamTable& t) {
-    t.Colour("m_colFrame", m_colFrame, RGB(253, 240, 210));
+    t.Colour("m_colFrame", m_colFrame, DEFAULT_FRAME);
     t.Colours("m_Colors", m_Colors, 5, DEFAULT_COLORS);
     t.Enum("m_eFrameType", m_eFrameType, 3).Labels(FRAME_TYPE_LABELS);
     t.Real("m_FrameWidthPcent", m_FrameWidthPcent, 10.0).Limits(0, 30);
+}
+
+void CSepia::AutoChoose(CHsvSelection& hsv, SIZE) {
+    hsv.SetInvert(false);
+    hsv.SetSmooth(0);
+    m_FrameWidthPcent = RandomReal(0.0, 10.0);
+    m_eFrameType = RandomInt(0, 3);
+    for (int i = 0; i < 5; ++i)
+        m_Colors[i] = WobbleColor(DEFAULT_COLORS[i], 0.025);
+    m_colFrame = WobbleColor(DEFAULT_FRAME, 0.1);
+}
+
+bool CSepia::Apply(FilterContext& ctx) {
+    const CDADC& src = *ctx.pdcIn;
+    CDADC& dst = *ctx.pdcFil;
+    const int aa = ctx.GetAALevel();
+    const int w = src.Width(), h = src.Height();
+    SetPercent(ctx.progress, 0, 10, 100, "reminisce...");
+    std::uint8_t* pFF = CreateForceField(&src, ctx.hsv, ctx.progress);
+    if (!pFF) return false;
+    // The ramp colour of every force value, as bytes blue, green, red.
+    std::uint8_t aRamp[256][3];
+    for (int v = 0; v < 256; ++v) {
+        const COLORREF c = ColourFromRamp(v, m_Colors, 5);
+        aRamp[v][0] = GetBValue(c), aRamp[v][1] = GetGValue(c), aRamp[v][2] = GetRValue(c);
+    }
+    // Row by row, in memory order: every pixel depends on its own force value
+    // only, so the picture is the same as painting column by column; abort and
+    // progress are checked per row.
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* pV = pFF + std::size_t(y) * w;
+        if (aa == 1) {
+            std::uint8_t* p = dst.Row(y);
+            for (int x = 0; x < w; ++x, p += 3) {
+                const std::uint8_t* c = aRamp[pV[x]];
+                p[0] = c[0], p[1] = c[1], p[2] = c[2];
+            }
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* c = aRamp[pV[x]];
+                PutBlock(dst, x, y, aa, c[0], c[1], c[2]);
+            }
+        }
+        if (ctx.AbortRequested()) break;
+        SetPercent(ctx.progress, 10, 100, y * 100 / h);
+    }
+    ReleaseForceFieldRam(pFF);
+    // The frame is laid also after an abort, so a stopped picture still has one.
+    // A shape number this build does not know (from a preset) draws none.
+    bool bOk = true;
+    if (m_eFrameType >= FRAME_RECTANGLE && m_eFrameType < FRAME_NONE) bOk = DrawFrame(ctx);
+    SetPercent(ctx.progress, 0, 100, 101);
+    return bOk && !ctx.AbortRequested();
+}
+
+bool CSepia::DrawFrame(FilterContext& ctx) {
+    CDADC& dst = *ctx.pdcFil;
+    const int W = dst.Width(), H = dst.Height();
+    SetStatusText(ctx.progress, "Framing");
+    CDADC* pFrame = DadcPool().AcquireBySize(dst.Size());
+    if (!pFrame) {
+        ZLog(LOG_PENDING, "Sepia: no surface free for the frame");
+        return true;
+    }
+    pFrame->GetDC()->FillSolidRect(0, 0, W, H, m_colFrame);
+    const int fw = BorderSizeFromPercent(m_FrameWidthPcent, dst.Size());
+    std::unique_ptr<CMaskDC> pMask = Create1bppDC(dst.Size());
+    if (!pMask) {
+        ZLog(LOG_PENDING, "Create1bppDC failed in Sepia");
+        DadcPool().Release(pFrame);
+        return true;
+    }
+    gdi::CDC* pDC = pMask->GetDC();
+    pDC->FillSolidRect(0, 0, W, H, RGB(0, 0, 0));
+    pDC->SelectPen(gdi::StockPen(gdi::NULL_PEN));
+    pDC->SelectBrush(gdi::CBrush{gdi::EBrushStyle::Solid, RGB(255, 255, 255)});
+    // A frame at least half the picture wide leaves no inside: the shapes
+    // would turn inside out and open a window in the middle.
+    const bool bInside = 2 * fw < W && 2 * fw < H;
+    switch (m_eFrameType) {
+    case FRAME_RECTANGLE:
+        SetStatusText(ctx.progress, "Rectangling....");
+        if (bInside) pDC->Rectangle(fw, fw, W - fw, H - fw);
+        break;
+    case FRAME_OCTAGON: {
+        SetStatusText(ctx.progress, "Octagonaling....");
+        const int qw = W / 4, qh = H / 4;
+        const POINT aPts[8] = {{qw, fw},         {W - qw, fw}, {W - fw, qh}, {W - fw, H - qh},
+                               {W - qw, H - fw}, {qw, H - fw}, {fw, H - qh}, {fw, qh}};
+        if (bInside) pDC->Polygon(aPts, 8);
+        break;
+    }
+    case FRAME_ELLIPSE:
+        SetStatusText(ctx.progress, "Ellipsing....");
+        if (bInside) pDC->Ellipse(fw, fw, W - fw, H - fw);
+        break;
+    }
+    SetStatusText(ctx.progress, "Transing....");
+    bool bOk = true;
+    if (!MaskedCopy(&dst, pFrame, pDC)) {
+        ZLog(LOG_PENDING, "Transparent Blit in Blue China failed");
+        if (ctx.progress) ctx.progress->RequestAbort();
+        bOk = false;
+    }
+    pMask.reset();
+    DadcPool().Release(pFrame);
+    return bOk;
 }

@@ -1,5 +1,13 @@
 #include "Swarm.h"
 
+#include "EffectHelpers.h"
+#include "base/ZrfMath.h"
+#include "engine/DrawingHelpers.h"
+#include "engine/ForceField.h"
+#include "imaging/DADC.h"
+
+#include <cstdint>
+
 namespace {
 
 const char* const STATUS_TEXTS[] = {nullptr};
@@ -7,6 +15,26 @@ const char* const STAGE_TEXTS[] = {"Sharpening pencils...", "Laying eggs...", "S
                                    "Swarming...", nullptr};
 
 const CFilterInfo INFO = {168, "Swarm Settings", STATUS_TEXTS, STAGE_TEXTS};
+
+// Gives the force field back to the pool however the drawing ends.
+struct CFieldGuard {
+    std::uint8_t* pFF;
+    ~CFieldGuard() {
+        if (pFF) ReleaseForceFieldRam(pFF);
+    }
+};
+
+// Puts the context's pen and brush back however the drawing ends.
+struct CPenGuard {
+    gdi::CDC* pDC;
+    gdi::CPen pen;
+    gdi::CBrush brush;
+    explicit CPenGuard(gdi::CDC* p) : pDC(p), pen(p->GetPen()), brush(p->GetBrush()) {}
+    ~CPenGuard() {
+        pDC->SelectPen(pen);
+        pDC->SelectBrush(brush);
+    }
+};
 
 } // namespace
 
@@ -28,4 +56,81 @@ void CSwarm::Describe(CParamTable& t) {
     t.Colour("m_colFore", m_colFore, RGB(255, 255, 255));
     t.UInt("m_iNumInsects", m_iNumInsects, 2000);
     t.Real("m_LenPcent", m_LenPcent, 2.05).Limits(0.1, 4);
+}
+
+void CSwarm::AutoChoose(CHsvSelection&, SIZE) {
+    m_iNumInsects = static_cast<unsigned>(RandomInt(12500, 25000));
+    m_LenPcent = RandomReal(0.1, 4);
+    if (RandomBool()) {
+        // Sketch mode: pencil strokes in the picture's own colours.
+        m_bIntensity = true;
+        m_bColFromOrig = true;
+        m_bAngle = false;
+        m_bSize = true;
+        return;
+    }
+    m_colFore = ScaleColour(RandomColour(), 1.2);
+    m_colBack = ContrastColour(m_colFore);
+    do {
+        m_bAngle = RandomBool();
+        m_bIntensity = RandomInt(0, 100) > 10;
+        m_bSize = RandomBool();
+        m_bColFromOrig = RandomBool();
+    } while (!m_bAngle && !m_bIntensity && !m_bSize && !m_bColFromOrig);
+}
+
+bool CSwarm::Apply(FilterContext& ctx) {
+    SetPercent(ctx.progress, 0, 5, 100);
+    SetStatusText(ctx.progress, m_bColFromOrig ? "Sharpening pencils..." : "Laying eggs...");
+    const CDADC& src = *ctx.pdcIn;
+    CDADC& dst = *ctx.pdcFil;
+    const int aa = ctx.GetAALevel();
+    CFieldGuard field{CreateForceField(&src, ctx.hsv, ctx.progress)};
+    if (!field.pFF) return false;
+
+    SetPercent(ctx.progress, 0, 10, 100);
+    gdi::CDC* pDC = dst.GetDC();
+    pDC->FillSolidRect(0, 0, dst.Width(), dst.Height(), m_colBack);
+    SetStatusText(ctx.progress, m_bColFromOrig ? "Sketching..." : "Swarming...");
+
+    // The vector page is white: the background goes in first, or light
+    // insects on a dark ground would vanish from it.
+    ctx.psOp.FillRect(POINT{0, 0}, POINT{dst.Width(), dst.Height()}, m_colBack);
+    ctx.psOp.SetRGBColor(m_colFore);
+    // PostScript strokes one unit wide unless told: wider pens are written so
+    // that the vector picture matches the raster one at every level.
+    if (aa > 1) ctx.psOp.SetLineWidth(aa);
+    const CPenGuard restore(pDC);
+    gdi::CPen pen;
+    gdi::CBrush brush;
+    SetPenAndBrush(pen, gdi::PS_SOLID, aa, m_colFore, brush, m_colBack, pDC);
+
+    const double dBeta = RandomReal(0.0, PI);
+    const double L = BorderSizeFromPercent(m_LenPcent, dst.Size());
+    const int w = src.Width(), h = src.Height();
+    const SIZE sz = src.Size();
+    // Progress runs over the whole run of twice the insect count, so it ends at
+    // the top of its range.
+    const long long llStrokes = 2LL * m_iNumInsects;
+    long long i = 0;
+    while (!ctx.AbortRequested()) {
+        const int x = RandomInt(0, w - 1);
+        const int y = RandomInt(0, h - 1);
+        const int v = GetFFValue(field.pFF, x, y, sz);
+        if (m_bIntensity && v < RandomInt(0, 253)) continue;
+        const double l = m_bSize ? v * L / 255 : L;
+        const double dAngle = m_bAngle ? v * PI * 0.75 / 255 + dBeta : RandomReal(0.0, PI);
+        if (m_bColFromOrig) {
+            const std::uint8_t* p = src.Row(y) + std::size_t(x) * 3;
+            const COLORREF col = RGB(p[2], p[1], p[0]);
+            SetPenAndBrush(pen, gdi::PS_SOLID, aa, col, brush, m_colBack, pDC);
+            ctx.psOp.SetRGBColor(col);
+        }
+        DrawInsectStroke(aa * x, aa * y, dAngle, l, pDC, &ctx.psOp);
+        ++i;
+        if (llStrokes > 0) SetPercent(ctx.progress, 20, 100, static_cast<int>(i * 100 / llStrokes));
+        if (i >= llStrokes) break;
+    }
+    SetStatusText(ctx.progress, "");
+    return !ctx.AbortRequested();
 }

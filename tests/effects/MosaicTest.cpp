@@ -65,7 +65,9 @@ TEST_F(MosaicTest, VectorStonesMatchThePaintedStones) {
         const CRender r = Render(Spec(c.eGeom, c.dTile, 22.5, 0), original, c.iAA, szPs);
         ASSERT_TRUE(r.bOk);
         const auto fills = Fills(ReadPs(szPs));
-        if (c.nExpected >= 0) EXPECT_EQ(int(fills.size()), c.nExpected) << c.eGeom;
+        if (c.nExpected >= 0) {
+            EXPECT_EQ(int(fills.size()), c.nExpected) << c.eGeom;
+        }
         ASSERT_GT(fills.size(), 10u);
         int nMismatch = 0;
         for (const auto& s : fills) {

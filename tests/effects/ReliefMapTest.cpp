@@ -70,7 +70,9 @@ TEST_F(ReliefMapTest, SeaLevelAndSnowLineBoundTheBands) {
         const CCounts n = Count(r.out);
         EXPECT_EQ(n.nWater > 0, c.bWater) << c.uSea << " " << c.uSnow;
         EXPECT_EQ(n.nSnow > 0, c.bSnow) << c.uSea << " " << c.uSnow;
-        if (c.uSea > 255) EXPECT_EQ(n.nWater, r.out.Width() * r.out.Height());
+        if (c.uSea > 255) {
+            EXPECT_EQ(n.nWater, r.out.Width() * r.out.Height());
+        }
     }
 }
 

@@ -122,12 +122,20 @@ TEST_F(Spec, CopiesSeedsAndEmptySpecifications) {
 }
 
 TEST_F(Spec, UnbuiltEffectsFailWithTheirMessage) {
+    // The first effect whose drawing is not built yet, if any is left.
+    int iType = -1;
+    CHsvSelection hsv;
+    for (int iRow = 0; iRow < FILTER_COUNT && iType < 0; ++iRow)
+        if (!CreateDefaultFilter(GetFilterRow(iRow).iType, hsv)->IsAvailable())
+            iType = GetFilterRow(iRow).iType;
+    if (iType < 0) GTEST_SKIP() << "every effect is built";
     CRender r(1);
     CFilSpec spec;
-    spec.SetFilter(9, true);
+    spec.SetFilter(iType, true);
     ASSERT_TRUE(spec.SetDCs(&r.result, &r.output, &r.original, nullptr));
     EXPECT_FALSE(spec.Apply());
-    EXPECT_EQ(TheLogger().PendingText(), "Clouds is not available in this build");
+    EXPECT_EQ(TheLogger().PendingText(),
+              std::string(spec.GetFilterName()) + " is not available in this build");
     TheLogger().Reset();
 }
 
@@ -176,5 +184,16 @@ TEST_F(Spec, VectorFileGetsThePageTransform) {
     EXPECT_NE(ss.str().find("    1.253700    -1.253700 scale\n"), std::string::npos) << ss.str();
     EXPECT_NE(ss.str().find("   38.095238  -633.516790 translate\n"), std::string::npos);
     EXPECT_NE(ss.str().find("showpage\n"), std::string::npos);
+
+    // A square picture is fitted to the page's width, not pushed off its edge.
+    CDADC square(SIZE{400, 400}), squareIn(100, 100, 0), squareDrw(SIZE{100, 100});
+    const CVectorSettings vectorSquare{dir.File("sq"), 0.0};
+    ASSERT_TRUE(spec.SetDCs(&squareDrw, &square, &squareIn, &vectorSquare));
+    ASSERT_TRUE(spec.Apply());
+    std::ifstream inSquare(dir.File("sq.PS"));
+    std::stringstream ssSquare;
+    ssSquare << inSquare.rdbuf();
+    EXPECT_NE(ssSquare.str().find("    1.253700    -1.253700 scale\n"), std::string::npos)
+        << ssSquare.str();
     InstallEffects();
 }
