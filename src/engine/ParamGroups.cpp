@@ -39,6 +39,20 @@ bool Aborted(const CRenderContext* pProgress) {
 
 } // namespace
 
+namespace {
+
+// The rings of the circular and elliptical gradients, outermost first, with
+// the 3-pixel pen: drawn row by row so each pixel is written once (the same
+// pixels as one ellipse after another).
+bool RingsAborted(void* p) { return Aborted(static_cast<CRenderContext*>(p)); }
+
+void DrawRings(gdi::CDC& dc, const std::vector<gdi::CEllipseRing>& vRings,
+               CRenderContext* pProgress) {
+    gdi::DrawEllipseRings(dc, vRings, 3, RingsAborted, pProgress);
+}
+
+} // namespace
+
 void CBkg::DrawIntoDC(gdi::CDC& dc, RECT rc, CRenderContext* pProgress) const {
     const int l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
     if (r < l || b < t) return;
@@ -96,11 +110,11 @@ void CBkg::DrawIntoDC(gdi::CDC& dc, RECT rc, CRenderContext* pProgress) const {
         pen.iWidth = 3;
         const int N = static_cast<int>(
             std::sqrt(double(w / 2) * double(w / 2) + double(h / 2) * double(h / 2)));
-        for (int n = N; n >= 1 && !Aborted(pProgress); --n) {
-            pen.col = GradientColour(double(n) / N, m_RippleFreq, m_col2, m_col1);
-            dc.SelectPen(pen);
-            dc.Ellipse(cx - n, cy - n, cx + n, cy + n);
-        }
+        std::vector<gdi::CEllipseRing> vRings;
+        for (int n = N; n >= 1; --n)
+            vRings.push_back({{cx - n, cy - n, cx + n, cy + n},
+                              GradientColour(double(n) / N, m_RippleFreq, m_col2, m_col1)});
+        DrawRings(dc, vRings, pProgress);
         break;
     }
     case 4: { // ellipses, colour 2 outside
@@ -112,12 +126,13 @@ void CBkg::DrawIntoDC(gdi::CDC& dc, RECT rc, CRenderContext* pProgress) const {
         const std::int64_t sx = static_cast<std::int64_t>(w * f) + 1;
         const std::int64_t sy = static_cast<std::int64_t>(h * f) + 1;
         const std::int64_t L = std::max(sx, sy);
-        for (std::int64_t n = L; n >= 1 && !Aborted(pProgress); --n) {
-            pen.col = GradientColour(double(n) / double(L), m_RippleFreq, m_col2, m_col1);
-            dc.SelectPen(pen);
+        std::vector<gdi::CEllipseRing> vRings;
+        for (std::int64_t n = L; n >= 1; --n) {
             const int ax = static_cast<int>(n * sx / L), ay = static_cast<int>(n * sy / L);
-            dc.Ellipse(cx - ax, cy - ay, cx + ax, cy + ay);
+            vRings.push_back({{cx - ax, cy - ay, cx + ax, cy + ay},
+                              GradientColour(double(n) / double(L), m_RippleFreq, m_col2, m_col1)});
         }
+        DrawRings(dc, vRings, pProgress);
         break;
     }
     }

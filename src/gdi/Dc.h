@@ -233,6 +233,17 @@ private:
     std::vector<CState> m_vSaved;
 };
 
+// Ellipses drawn one after the other with a round pen of one width and no
+// brush, as Ellipse would draw them in that order, but row by row so that each
+// pixel is written once. With a mix mode other than R2_COPYPEN the ellipses
+// are simply drawn one by one. fnAbort is asked after each row.
+struct CEllipseRing {
+    RECT rc;
+    COLORREF col;
+};
+void DrawEllipseRings(CDC& dc, const std::vector<CEllipseRing>& vRings, int iPenWidth,
+                      bool (*pfnAbort)(void*) = nullptr, void* pAbortArg = nullptr);
+
 // Paints a packed DIB. The source rectangle's y is counted from the DIB's
 // bottom row, as for every DIB call. Both return the number of rows painted,
 // 0 when nothing was painted or the DIB is damaged.

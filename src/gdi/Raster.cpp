@@ -92,25 +92,32 @@ void RasterisePolygons(const std::vector<CContour>& vContours, int iFillMode, in
     }
 }
 
+bool RoundBoxRow(double x0, double y0, double x1, double y1, double rx, double ry, int y,
+                 CSpan& span) {
+    if (x1 <= x0 || y1 <= y0 || y < FirstCentre(y0) || y >= FirstCentre(y1)) return false;
+    rx = std::clamp(rx, 0.0, (x1 - x0) / 2);
+    ry = std::clamp(ry, 0.0, (y1 - y0) / 2);
+    const double yc = y + 0.5;
+    double t = 0.0;
+    if (ry > 0.0 && yc < y0 + ry)
+        t = (y0 + ry - yc) / ry;
+    else if (ry > 0.0 && yc > y1 - ry)
+        t = (yc - (y1 - ry)) / ry;
+    t = std::min(t, 1.0);
+    const double dInset = rx * (1.0 - std::sqrt(1.0 - t * t));
+    span.x0 = FirstCentre(x0 + dInset);
+    span.x1 = FirstCentre(x1 - dInset);
+    return span.x0 < span.x1;
+}
+
 void RasteriseRoundBox(double x0, double y0, double x1, double y1, double rx, double ry,
                        int yMin, int yMax, std::vector<CRowSpan>& vOut) {
     if (x1 <= x0 || y1 <= y0) return;
-    rx = std::clamp(rx, 0.0, (x1 - x0) / 2);
-    ry = std::clamp(ry, 0.0, (y1 - y0) / 2);
     const int yFirst = std::max(FirstCentre(y0), yMin);
     const int yLast = std::min(FirstCentre(y1), yMax);
-    for (int y = yFirst; y < yLast; ++y) {
-        const double yc = y + 0.5;
-        double t = 0.0;
-        if (ry > 0.0 && yc < y0 + ry)
-            t = (y0 + ry - yc) / ry;
-        else if (ry > 0.0 && yc > y1 - ry)
-            t = (yc - (y1 - ry)) / ry;
-        t = std::min(t, 1.0);
-        const double dInset = rx * (1.0 - std::sqrt(1.0 - t * t));
-        const int a = FirstCentre(x0 + dInset), b = FirstCentre(x1 - dInset);
-        if (a < b) vOut.push_back({y, a, b});
-    }
+    CSpan s;
+    for (int y = yFirst; y < yLast; ++y)
+        if (RoundBoxRow(x0, y0, x1, y1, rx, ry, y, s)) vOut.push_back({y, s.x0, s.x1});
 }
 
 void RasteriseThinLine(int x0, int y0, int x1, int y1, int xMin, int yMin, int xMax, int yMax,

@@ -28,6 +28,9 @@ void RasterisePolygons(const std::vector<CContour>& vContours, int iFillMode, in
 // with radii rx, ry (0 for square corners; half the box for an ellipse).
 void RasteriseRoundBox(double x0, double y0, double x1, double y1, double rx, double ry,
                        int yMin, int yMax, std::vector<CRowSpan>& vOut);
+// The same box's span on one row y; false when the row holds none.
+bool RoundBoxRow(double x0, double y0, double x1, double y1, double rx, double ry, int y,
+                 CSpan& span);
 
 // Pixels of a one-pixel line from (x0, y0) towards (x1, y1), the end point
 // left out, as runs on rows [yMin, yMax) and columns [xMin, xMax). The pixel

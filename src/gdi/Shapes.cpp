@@ -249,6 +249,81 @@ bool CDC::FillRgn(const CRgn& rgn, const CBrush& brush) {
     return true;
 }
 
+void DrawEllipseRings(CDC& dc, const std::vector<CEllipseRing>& vRings, int iPenWidth,
+                      bool (*pfnAbort)(void*), void* pAbortArg) {
+    if (vRings.empty()) return;
+    const CBrush brushOld = dc.SelectBrush(StockBrush(NULL_BRUSH));
+    if (dc.GetROP2() != R2_COPYPEN) {
+        const CPen penOld = dc.GetPen();
+        for (const CEllipseRing& ring : vRings) {
+            if (pfnAbort && pfnAbort(pAbortArg)) break;
+            dc.SelectPen({PS_SOLID, iPenWidth, ring.col});
+            dc.Ellipse(ring.rc.left, ring.rc.top, ring.rc.right, ring.rc.bottom);
+        }
+        dc.SelectPen(penOld);
+        dc.SelectBrush(brushOld);
+        return;
+    }
+    dc.SelectBrush(brushOld);
+    // The band of each ellipse, as the pen draws it: between the outline grown
+    // and shrunk by half the pen's width (see DrawRoundBox).
+    struct CBand {
+        double ox0, oy0, ox1, oy1, orx, ory; // outer edge
+        double ix0, iy0, ix1, iy1, irx, iry; // inner edge
+        COLORREF col;
+        int yFirst, yEnd; // the rows the outer edge covers
+    };
+    std::vector<CBand> vBands;
+    const double h = std::max(1, iPenWidth) / 2.0;
+    for (const CEllipseRing& ring : vRings) {
+        int l = ring.rc.left, t = ring.rc.top, r = ring.rc.right, b = ring.rc.bottom;
+        const double rx = (std::abs(r - l) - 1) / 2.0, ry = (std::abs(b - t) - 1) / 2.0;
+        if (r < l) std::swap(l, r);
+        if (b < t) std::swap(t, b);
+        if (r == l || b == t) continue;
+        const double x0 = l + 0.5, y0 = t + 0.5, x1 = r - 0.5, y1 = b - 0.5;
+        vBands.push_back({x0 - h, y0 - h, x1 + h, y1 + h, rx + h, ry + h, x0 + h, y0 + h, x1 - h,
+                          y1 - h, std::max(0.0, rx - h), std::max(0.0, ry - h), ring.col,
+                          static_cast<int>(std::clamp(std::ceil(y0 - h - 0.5), -2e9, 2e9)),
+                          static_cast<int>(std::clamp(std::ceil(y1 + h - 0.5), -2e9, 2e9))});
+    }
+    const RECT rc = dc.GetClipBox();
+    if (rc.right <= rc.left || vBands.empty()) return;
+    // Per row, the index of the last band that covers each pixel.
+    std::vector<int> vLast(static_cast<std::size_t>(rc.right - rc.left));
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        if (pfnAbort && pfnAbort(pAbortArg)) break;
+        std::fill(vLast.begin(), vLast.end(), -1);
+        bool bAny = false;
+        for (std::size_t k = 0; k < vBands.size(); ++k) {
+            const CBand& d = vBands[k];
+            if (y < d.yFirst || y >= d.yEnd) continue;
+            CSpan o, in;
+            if (!RoundBoxRow(d.ox0, d.oy0, d.ox1, d.oy1, d.orx, d.ory, y, o)) continue;
+            CSpan aParts[2] = {o, {0, 0}};
+            if (RoundBoxRow(d.ix0, d.iy0, d.ix1, d.iy1, d.irx, d.iry, y, in) && in.x1 > o.x0 &&
+                in.x0 < o.x1)
+                aParts[0] = {o.x0, in.x0}, aParts[1] = {in.x1, o.x1};
+            for (const CSpan& p : aParts) {
+                const int a = std::max<int>(p.x0, rc.left), e = std::min<int>(p.x1, rc.right);
+                for (int x = a; x < e; ++x) vLast[std::size_t(x - rc.left)] = static_cast<int>(k);
+                bAny = bAny || a < e;
+            }
+        }
+        if (!bAny) continue;
+        // Runs of one band become one span each.
+        for (std::size_t i = 0; i < vLast.size();) {
+            const int k = vLast[i];
+            std::size_t j = i + 1;
+            while (j < vLast.size() && vLast[j] == k) ++j;
+            if (k >= 0)
+                dc.FillSpan(y, rc.left + static_cast<int>(i), rc.left + static_cast<int>(j),
+                            vBands[std::size_t(k)].col);
+            i = j;
+        }
+    }
+}
+
 CRgn CreateRectRgn(int iLeft, int iTop, int iRight, int iBottom) {
     return CRgn::FromRect(iLeft, iTop, iRight, iBottom);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -185,4 +186,43 @@ TEST(Shapes, XorPenDrawsEachPixelOnce) {
     });
     EXPECT_EQ(p[1], ".####.");
     EXPECT_EQ(p[3], "....#.");
+}
+
+TEST(Shapes, EllipseRingsMatchEllipsesDrawnInOrder) {
+    // Concentric and scattered rings, wide and thin pens, with and without a
+    // clip region: the row-by-row drawing equals the ellipses one by one.
+    std::uint32_t uState = 12345;
+    auto next = [&uState](int n) {
+        uState = uState * 1103515245u + 12345u;
+        return static_cast<int>((uState >> 8) % std::uint32_t(n));
+    };
+    for (int iCase = 0; iCase < 12; ++iCase) {
+        const int w = 20 + next(60), h = 20 + next(60), iPen = 1 + next(5);
+        std::vector<CEllipseRing> vRings;
+        const int nRings = 1 + next(30);
+        for (int i = 0; i < nRings; ++i) {
+            const int cx = next(w), cy = next(h), rx = next(40), ry = iCase % 2 ? rx : next(40);
+            vRings.push_back({{cx - rx, cy - ry, cx + rx + (i % 3 == 0), cy + ry},
+                              RGB(next(256), next(256), next(256))});
+        }
+        auto draw = [&](bool bRows) {
+            auto pBm = CBitmap::Create(w, h, 24);
+            CDC dc;
+            dc.SelectBitmap(pBm.get());
+            dc.FillSolidRect(0, 0, w, h, RGB(1, 2, 3));
+            const CRgn clip = CreateEllipticRgn(2, 3, w - 1, h - 4);
+            if (iCase % 3 == 0) dc.SelectClipRgn(&clip);
+            if (bRows) {
+                DrawEllipseRings(dc, vRings, iPen);
+            } else {
+                dc.SelectBrush(StockBrush(NULL_BRUSH));
+                for (const CEllipseRing& r : vRings) {
+                    dc.SelectPen({PS_SOLID, iPen, r.col});
+                    dc.Ellipse(r.rc.left, r.rc.top, r.rc.right, r.rc.bottom);
+                }
+            }
+            return std::vector<std::uint8_t>(pBm->Bits(), pBm->Bits() + pBm->ImageBytes());
+        };
+        EXPECT_EQ(draw(true), draw(false)) << "case " << iCase;
+    }
 }
