@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -87,5 +89,29 @@ TEST(RegistryWalk, EveryBuiltEffectIsRepeatableAtEveryLevel) {
         TheLogger().Reset();
     }
     EXPECT_GE(nBuilt, 1);
+    for (const auto& box : sink.TakeBoxes()) ADD_FAILURE() << "unexpected box: " << box.szText;
+}
+
+TEST(RegistryWalk, EveryEffectsDefaultPresetReadsBackEqual) {
+    InstallEffects();
+    CScopedSink sink;
+    CTempDir dir;
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
+        const CFilterRow& row = GetFilterRow(iRow);
+        CFilSpec spec;
+        spec.SetFilter(row.iType, true);
+        const std::string szA = dir.File("a.zrf"), szB = dir.File("b.zrf");
+        ASSERT_TRUE(spec.SavePreset(szA.c_str())) << row.pszName;
+        CFilSpec back;
+        ASSERT_TRUE(back.RestorePreset(szA.c_str())) << row.pszName;
+        EXPECT_EQ(back.GetFilterType(), row.iType);
+        EXPECT_TRUE(back.Filter()->Equals(*spec.Filter())) << row.pszName;
+        EXPECT_EQ(back.m_Hsv, spec.m_Hsv) << row.pszName;
+        ASSERT_TRUE(back.SavePreset(szB.c_str()));
+        std::ifstream a(szA, std::ios::binary), b(szB, std::ios::binary);
+        const std::string sa((std::istreambuf_iterator<char>(a)), {}),
+            sb((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_EQ(sa, sb) << row.pszName;
+    }
     for (const auto& box : sink.TakeBoxes()) ADD_FAILURE() << "unexpected box: " << box.szText;
 }
