@@ -66,7 +66,7 @@ int RunInfo(const std::vector<std::string>& vArgs) {
     std::printf("file:   %s\n", pszFile);
     std::printf("type:   %s (%d)\n", TypeName(iType), iType);
     std::printf("size:   %d x %d\n", info.iWidth, info.iHeight);
-    std::printf("bits:   %d%s\n", info.iBpp, info.iBpp == 8 ? " (indexed or grey)" : "");
+    std::printf("bits:   %d\n", info.iFileBits);
     return EXIT_SUCCESS;
 }
 

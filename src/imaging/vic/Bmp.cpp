@@ -51,6 +51,7 @@ int BmpInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info) {
     info.iWidth = dib.iWidth;
     info.iHeight = dib.iHeight;
     info.iBpp = LoadsAsIndexes(dib) ? 8 : 24;
+    info.iFileBits = dib.iBitCount;
     return VIC_OK;
 }
 

@@ -157,6 +157,7 @@ public:
         info.iWidth = int(c.image_width);
         info.iHeight = int(c.image_height);
         info.iBpp = c.out_color_space == JCS_GRAYSCALE ? 8 : 24;
+        info.iFileBits = c.num_components * c.data_precision;
         return VIC_OK;
     }
 

@@ -109,6 +109,7 @@ int PcxInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info) {
     info.iWidth = c.iWidth;
     info.iHeight = c.iHeight;
     info.iBpp = LoadsAsIndexes(c) ? 8 : 24;
+    info.iFileBits = c.iBits * c.iPlanes;
     return VIC_OK;
 }
 

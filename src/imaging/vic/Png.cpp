@@ -162,6 +162,10 @@ public:
         info.iWidth = int(m_s.uWidth);
         info.iHeight = int(m_s.uHeight);
         info.iBpp = m_s.bIndexes ? 8 : 24;
+        // Samples per pixel of the colour type, before any conversion.
+        static const int aSamples[7] = {1, 0, 3, 1, 2, 0, 4};
+        const int t = m_s.iColourType;
+        info.iFileBits = m_s.iBitDepth * ((t >= 0 && t <= 6) ? aSamples[t] : 0);
         return VIC_OK;
     }
 

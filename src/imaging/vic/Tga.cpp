@@ -287,6 +287,7 @@ int TgaInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info) {
     info.iWidth = t.iWidth;
     info.iHeight = t.iHeight;
     info.iBpp = LoadsAsIndexes(t) ? 8 : 24;
+    info.iFileBits = t.iDepth;
     return VIC_OK;
 }
 
