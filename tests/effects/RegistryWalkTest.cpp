@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "effects/Effects.h"
+#include "effects/ReliefMap.h"
 #include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
 #include "engine/RenderContext.h"
@@ -32,6 +33,9 @@ CDADC Original() {
 
 // Renders the specification and returns the output's bytes.
 std::vector<std::uint8_t> Render(const CFilSpec& specIn, const CDADC& original, int iAA) {
+    // Relief Map's label counter runs for the whole program: start each render
+    // from the same count so that two renders can be compared.
+    ResetReliefMapLabelCounterForTest();
     CFilSpec spec(specIn);
     CDADC in(original), drw(original.Size());
     CDADC out(SIZE{original.Width() * iAA, original.Height() * iAA});
