@@ -19,7 +19,9 @@ public:
     std::string Status() const;
     void RequestAbort() { m_bAbort.store(true, std::memory_order_release); }
     bool AbortRequested() const { return m_bAbort.load(std::memory_order_acquire); }
+    void ClearAbort() { m_bAbort.store(false, std::memory_order_release); }
     void SetDone() { m_bDone.store(true, std::memory_order_release); }
+    void ClearDone() { m_bDone.store(false, std::memory_order_release); }
     bool Done() const { return m_bDone.load(std::memory_order_acquire); }
     // Back to the start state for the next render.
     void Reset();
