@@ -2,10 +2,13 @@
 
 #include "base/Log.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cli {
 
@@ -48,8 +51,66 @@ std::string TakePendingError(const char* pszFallback) {
     if (!log.HasPending()) return pszFallback;
     std::string s = log.PendingText();
     log.Reset();
-    while (!s.empty() && s.back() == '\n') s.pop_back();
+    while (!s.empty() && s.back() == '\n')
+        s.pop_back();
     return s;
+}
+
+bool TakeOptionValue(const std::vector<std::string>& vArgs, std::size_t& i, std::string& szValue) {
+    if (i + 1 >= vArgs.size()) {
+        Fail("option " + vArgs[i] + " needs a value");
+        return false;
+    }
+    szValue = vArgs[++i];
+    return true;
+}
+
+namespace {
+
+std::atomic<bool> g_bInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void OnInterrupt(int) {
+    g_bInterrupted.store(true);
+}
+
+} // namespace
+
+void InstallInterruptHandler() {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+bool Interrupted() {
+    return g_bInterrupted.load();
+}
+
+int FailInterrupted() {
+    std::fprintf(stderr, "zarfex-cli: interrupted; nothing written\n");
+    return EXIT_INTERRUPTED;
+}
+
+CPendingOutput::CPendingOutput(std::string szFinal) : m_szFinal(std::move(szFinal)) {
+    // Keep the last component's extension last: it picks the file format.
+    const std::size_t nSlash = m_szFinal.find_last_of('/');
+    const std::size_t nBase = nSlash == std::string::npos ? 0 : nSlash + 1;
+    const std::size_t nDot = m_szFinal.find_last_of('.');
+    const std::string szExt =
+        nDot == std::string::npos || nDot < nBase ? std::string() : m_szFinal.substr(nDot);
+    m_szTemp = m_szFinal + "." + std::to_string(::getpid()) + ".TMP" + szExt;
+}
+
+CPendingOutput::~CPendingOutput() {
+    if (!m_bCommitted) std::remove(m_szTemp.c_str());
+}
+
+bool CPendingOutput::Commit() {
+    if (std::rename(m_szTemp.c_str(), m_szFinal.c_str()) != 0) return false;
+    m_bCommitted = true;
+    return true;
 }
 
 } // namespace cli

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+class CFilSpec;
+class CFilter;
+class CRenderContext;
+
 namespace cli {
 
-enum { EXIT_USAGE = 2 };
+enum { EXIT_USAGE = 2, EXIT_INTERRUPTED = 130 };
 
 int Fail(const std::string& szWhy);
 bool WantsHelp(const std::vector<std::string>& vArgs);
@@ -18,6 +22,50 @@ bool ParseInt(const std::string& s, long long& ll);
 bool MayWriteOutput(const std::string& szOut, const std::string& szIn, bool bForce);
 // The text of the pending error, taken, or a fallback when there is none.
 std::string TakePendingError(const char* pszFallback);
+// Takes the value after the option at i (and steps over it), or fails.
+bool TakeOptionValue(const std::vector<std::string>& vArgs, std::size_t& i, std::string& szValue);
+
+// Ctrl-C: the handler only notes the request; long work polls Interrupted(),
+// stops, and writes nothing half-done.
+void InstallInterruptHandler();
+bool Interrupted();
+int FailInterrupted();
+
+// Writes go to a temporary name beside the final one (same extension, so the
+// same format) and are renamed into place only when the whole command
+// succeeded and was not interrupted.
+class CPendingOutput {
+public:
+    explicit CPendingOutput(std::string szFinal);
+    ~CPendingOutput(); // removes the temporary file unless committed
+    CPendingOutput(const CPendingOutput&) = delete;
+    CPendingOutput& operator=(const CPendingOutput&) = delete;
+    const std::string& TempName() const { return m_szTemp; }
+    const std::string& FinalName() const { return m_szFinal; }
+    bool Commit();
+
+private:
+    std::string m_szFinal;
+    std::string m_szTemp;
+    bool m_bCommitted = false;
+};
+
+// The effect engine, shared by render and sheet (CmdEngine.cpp).
+// The registry row of an effect named in any case, or -1.
+int RowOfName(const std::string& szName);
+int UnknownEffect(const std::string& szName);
+// Applies --set KEY=VALUE overrides through the effect's parameter table;
+// false (after saying which key and what it allows) on the first bad one.
+bool ApplySettings(CFilter& filter, const std::vector<std::string>& vSettings);
+struct CRenderOutcome {
+    bool bApplied = false;
+    bool bMixed = false;
+};
+// Runs Apply and the mix on a worker thread while this thread polls: on a
+// terminal it draws a progress bar (szLabel, the status text, the percent),
+// and Ctrl-C raises the render's abort request.
+CRenderOutcome RunRenderThread(CFilSpec& spec, CRenderContext& progress,
+                               const std::string& szLabel);
 
 int RunInfo(const std::vector<std::string>& vArgs);
 int RunConvert(const std::vector<std::string>& vArgs);
@@ -26,5 +74,6 @@ int RunPreset(const std::vector<std::string>& vArgs);
 int RunRender(const std::vector<std::string>& vArgs);
 int RunField(const std::vector<std::string>& vArgs);
 int RunBackground(const std::vector<std::string>& vArgs);
+int RunSheet(const std::vector<std::string>& vArgs);
 
 } // namespace cli

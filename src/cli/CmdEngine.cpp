@@ -7,11 +7,17 @@
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 #include "imaging/DadcPool.h"
+#include "imaging/FileUtil.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +43,7 @@ constexpr const char* PRESET_USAGE =
     "  -e, --effect NAME   the effect (see 'zarfex-cli list'; any case)\n"
     "  -s, --seed N        the seed stored in the preset (default 0)\n"
     "  -o, --output FILE   the preset file to write\n"
+    "      --set KEY=VALUE set a parameter (repeatable; see 'render --help')\n"
     "  -f, --force         replace FILE when it exists\n";
 
 constexpr const char* RENDER_USAGE =
@@ -53,7 +60,143 @@ constexpr const char* RENDER_USAGE =
     "  -r, --random           draw a mix and parameters as the wizard does, from a\n"
     "                         generator seeded with the seed\n"
     "  -v, --vector FILE      also write the drawing as FILE.ps or FILE.eps\n"
-    "  -f, --force            replace OUT when it exists\n";
+    "      --set KEY=VALUE    set one of the effect's parameters (repeatable), after\n"
+    "                         --preset, --effect and --random. KEY is a preset key\n"
+    "                         (exact, else any case); VALUE is a number, 0/1/true/\n"
+    "                         false, R,G,B for a colour, or text. Values outside the\n"
+    "                         parameter's limits are refused\n"
+    "  -f, --force            replace OUT (and the vector file) when it exists\n"
+    "\n"
+    "On a terminal a progress bar shows the effect's status. Ctrl-C stops the render\n"
+    "and writes nothing (exit status 130).\n";
+
+std::string FormatNumber(double d) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.10g", d);
+    return sz;
+}
+
+// The parameter row KEY names: exactly first, then in any case. Alias rows are
+// second names for members other rows own, so they are never looked up.
+CParamRow* FindRow(CParamTable& table, const std::string& szKey) {
+    for (CParamRow& r : table.Rows())
+        if (!(r.uFlags & PARAM_ALIAS) && szKey == r.pszKey) return &r;
+    for (CParamRow& r : table.Rows())
+        if (!(r.uFlags & PARAM_ALIAS) && strcasecmp(szKey.c_str(), r.pszKey) == 0) return &r;
+    return nullptr;
+}
+
+bool ParseReal(const std::string& s, double& d) {
+    const char* pEnd = s.data() + s.size();
+    const auto res = std::from_chars(s.data(), pEnd, d);
+    return !s.empty() && res.ec == std::errc() && res.ptr == pEnd && std::isfinite(d);
+}
+
+bool ParseBool(const std::string& s, bool& b) {
+    if (s == "1" || strcasecmp(s.c_str(), "true") == 0) return b = true, true;
+    if (s == "0" || strcasecmp(s.c_str(), "false") == 0) return b = false, true;
+    return false;
+}
+
+bool ParseColour(const std::string& s, COLORREF& col) {
+    int r, g, b, nUsed = 0;
+    if (std::sscanf(s.c_str(), "%d,%d,%d%n", &r, &g, &b, &nUsed) != 3 ||
+        nUsed != static_cast<int>(s.size()))
+        return false;
+    if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return false;
+    col = RGB(r, g, b);
+    return true;
+}
+
+// The whole numbers a row allows: its limits, else its labels, else its type's.
+void IntegerRange(const CParamRow& r, long long& llLo, long long& llHi) {
+    if (r.bLimits) {
+        llLo = static_cast<long long>(std::ceil(r.dLo));
+        llHi = static_cast<long long>(std::floor(r.dHi));
+        return;
+    }
+    llLo = r.eKind == EParamKind::UInt ? 0 : INT_MIN;
+    llHi = r.eKind == EParamKind::UInt ? UINT_MAX : INT_MAX;
+    if (r.eKind == EParamKind::Enum && r.ppszLabels) {
+        int n = 0;
+        while (r.ppszLabels[n])
+            ++n;
+        if (n > 0) llLo = 0, llHi = n - 1;
+    }
+}
+
+bool SetRow(const CParamRow& r, const std::string& szValue, const char* pszEffect) {
+    const std::string szWhat = std::string(pszEffect) + " " + r.pszKey;
+    switch (r.eKind) {
+    case EParamKind::Real: {
+        double d;
+        const std::string szRange =
+            r.bLimits ? FormatNumber(r.dLo) + ".." + FormatNumber(r.dHi) : "any number";
+        if (!ParseReal(szValue, d))
+            return Fail(szWhat + " takes a number (" + szRange + "), not '" + szValue + "'"), false;
+        if (r.bLimits && (d < r.dLo || d > r.dHi))
+            return Fail(szWhat + " must be within " + szRange + ", not " + szValue), false;
+        *static_cast<double*>(r.pValue) = d;
+        return true;
+    }
+    case EParamKind::Int:
+    case EParamKind::UInt:
+    case EParamKind::Enum: {
+        long long ll, llLo, llHi;
+        IntegerRange(r, llLo, llHi);
+        const std::string szRange = std::to_string(llLo) + ".." + std::to_string(llHi);
+        if (!ParseInt(szValue, ll))
+            return Fail(szWhat + " takes a whole number (" + szRange + "), not '" + szValue + "'"),
+                   false;
+        if (ll < llLo || ll > llHi)
+            return Fail(szWhat + " must be within " + szRange + ", not " + szValue), false;
+        if (r.eKind == EParamKind::UInt)
+            *static_cast<unsigned*>(r.pValue) = static_cast<unsigned>(ll);
+        else
+            *static_cast<int*>(r.pValue) = static_cast<int>(ll);
+        return true;
+    }
+    case EParamKind::Bool: {
+        bool b;
+        if (!ParseBool(szValue, b))
+            return Fail(szWhat + " takes 0, 1, true or false, not '" + szValue + "'"), false;
+        *static_cast<bool*>(r.pValue) = b;
+        return true;
+    }
+    case EParamKind::Colour: {
+        COLORREF col;
+        if (!ParseColour(szValue, col))
+            return Fail(szWhat + " takes a colour R,G,B with each 0..255, not '" + szValue + "'"),
+                   false;
+        *static_cast<COLORREF*>(r.pValue) = col;
+        return true;
+    }
+    case EParamKind::ColourList:
+        return Fail(szWhat + " is a list of colours, which --set does not change (use a preset)"),
+               false;
+    case EParamKind::Text: {
+        if (szValue.size() + 1 > static_cast<std::size_t>(r.nCount))
+            return Fail(szWhat + " takes a text of at most " + std::to_string(r.nCount - 1) +
+                        " bytes"),
+                   false;
+        char* psz = static_cast<char*>(r.pValue);
+        std::memcpy(psz, szValue.c_str(), szValue.size() + 1);
+        return true;
+    }
+    }
+    return false;
+}
+
+bool ParseMix(const std::string& s, CMixRecord& mix) {
+    int g, sh, m;
+    char cEnd;
+    if (std::sscanf(s.c_str(), "%d,%d,%d%c", &g, &sh, &m, &cEnd) != 3) return false;
+    if (g < 0 || g >= MIX_GEOMETRIES || sh < 0 || sh > 100 || m < 0 || m > 100) return false;
+    mix = {g, sh, m};
+    return true;
+}
+
+} // namespace
 
 // The row of an effect named (any case), or -1.
 int RowOfName(const std::string& szName) {
@@ -70,26 +213,52 @@ int UnknownEffect(const std::string& szName) {
     return Fail(s);
 }
 
-// Takes the value after an option, or fails.
-bool TakeValue(const std::vector<std::string>& vArgs, std::size_t& i, std::string& szValue) {
-    if (i + 1 >= vArgs.size()) {
-        Fail("option " + vArgs[i] + " needs a value");
-        return false;
+bool ApplySettings(CFilter& filter, const std::vector<std::string>& vSettings) {
+    CParamTable table = filter.Table();
+    for (const std::string& szSetting : vSettings) {
+        const std::size_t nEq = szSetting.find('=');
+        if (nEq == std::string::npos || nEq == 0)
+            return Fail("--set takes KEY=VALUE, not '" + szSetting + "'"), false;
+        const std::string szKey = szSetting.substr(0, nEq);
+        const CParamRow* pRow = FindRow(table, szKey);
+        if (!pRow) {
+            std::string s = std::string(filter.GetName()) + " has no parameter '" + szKey + "'.";
+            std::string szKeys;
+            for (const CParamRow& r : table.Rows())
+                if (!(r.uFlags & PARAM_ALIAS)) szKeys += std::string(" ") + r.pszKey;
+            s += szKeys.empty() ? " It has no parameters." : " Its parameters are:" + szKeys;
+            return Fail(s), false;
+        }
+        if (!SetRow(*pRow, szSetting.substr(nEq + 1), filter.GetName())) return false;
     }
-    szValue = vArgs[++i];
     return true;
 }
 
-bool ParseMix(const std::string& s, CMixRecord& mix) {
-    int g, sh, m;
-    char cEnd;
-    if (std::sscanf(s.c_str(), "%d,%d,%d%c", &g, &sh, &m, &cEnd) != 3) return false;
-    if (g < 0 || g >= MIX_GEOMETRIES || sh < 0 || sh > 100 || m < 0 || m > 100) return false;
-    mix = {g, sh, m};
-    return true;
+CRenderOutcome RunRenderThread(CFilSpec& spec, CRenderContext& progress,
+                               const std::string& szLabel) {
+    CRenderOutcome out;
+    std::thread worker([&] {
+        out.bApplied = spec.Apply();
+        if (out.bApplied && !progress.AbortRequested()) out.bMixed = spec.MixResult();
+        progress.SetDone();
+    });
+    const bool bTerminal = ::isatty(STDERR_FILENO);
+    constexpr int BAR = 20;
+    while (!progress.Done()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (Interrupted()) progress.RequestAbort();
+        if (!bTerminal) continue;
+        const int iPercent = std::clamp(progress.Percent(), 0, 100);
+        const int nFull = iPercent * BAR / 100;
+        std::fprintf(stderr, "\r%-.28s [%s%s] %3d%% %-40.40s", szLabel.c_str(),
+                     std::string(static_cast<std::size_t>(nFull), '#').c_str(),
+                     std::string(static_cast<std::size_t>(BAR - nFull), '.').c_str(), iPercent,
+                     progress.Status().c_str());
+    }
+    worker.join();
+    if (bTerminal) std::fprintf(stderr, "\r%100s\r", "");
+    return out;
 }
-
-} // namespace
 
 int RunList(const std::vector<std::string>& vArgs) {
     if (WantsHelp(vArgs)) return std::fputs(LIST_USAGE, stdout), EXIT_SUCCESS;
@@ -123,16 +292,20 @@ int RunList(const std::vector<std::string>& vArgs) {
 int RunPreset(const std::vector<std::string>& vArgs) {
     if (WantsHelp(vArgs)) return std::fputs(PRESET_USAGE, stdout), EXIT_SUCCESS;
     std::string szEffect, szOut, szValue;
+    std::vector<std::string> vSettings;
     long long llSeed = 0;
     bool bForce = false;
     for (std::size_t i = 0; i < vArgs.size(); ++i) {
         const std::string& s = vArgs[i];
         if (s == "-e" || s == "--effect") {
-            if (!TakeValue(vArgs, i, szEffect)) return EXIT_USAGE;
+            if (!TakeOptionValue(vArgs, i, szEffect)) return EXIT_USAGE;
+        } else if (s == "--set") {
+            if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
+            vSettings.push_back(szValue);
         } else if (s == "-o" || s == "--output") {
-            if (!TakeValue(vArgs, i, szOut)) return EXIT_USAGE;
+            if (!TakeOptionValue(vArgs, i, szOut)) return EXIT_USAGE;
         } else if (s == "-s" || s == "--seed") {
-            if (!TakeValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
             if (!ParseInt(szValue, llSeed) || llSeed < 0 || llSeed > 0xFFFFFFFFLL)
                 return Fail("the seed must be a whole number 0..4294967295");
         } else if (s == "-f" || s == "--force") {
@@ -149,13 +322,14 @@ int RunPreset(const std::vector<std::string>& vArgs) {
     CFilSpec spec;
     spec.SetFilter(GetFilterRow(iRow).iType, true);
     spec.m_uSeed = static_cast<unsigned>(llSeed);
+    if (!ApplySettings(*spec.Filter(), vSettings)) return EXIT_FAILURE;
     if (!spec.SavePreset(szOut.c_str())) return Fail("cannot write " + szOut);
     return EXIT_SUCCESS;
 }
 
 int RunRender(const std::vector<std::string>& vArgs) {
     if (WantsHelp(vArgs)) return std::fputs(RENDER_USAGE, stdout), EXIT_SUCCESS;
-    std::vector<std::string> vFiles;
+    std::vector<std::string> vFiles, vSettings;
     std::string szEffect, szPreset, szVector, szValue;
     long long llSeed = 0, llAA = 1;
     bool bSeed = false, bRandom = false, bForce = false, bMix = false;
@@ -163,25 +337,28 @@ int RunRender(const std::vector<std::string>& vArgs) {
     for (std::size_t i = 0; i < vArgs.size(); ++i) {
         const std::string& s = vArgs[i];
         if (s == "-e" || s == "--effect") {
-            if (!TakeValue(vArgs, i, szEffect)) return EXIT_USAGE;
+            if (!TakeOptionValue(vArgs, i, szEffect)) return EXIT_USAGE;
         } else if (s == "-p" || s == "--preset") {
-            if (!TakeValue(vArgs, i, szPreset)) return EXIT_USAGE;
+            if (!TakeOptionValue(vArgs, i, szPreset)) return EXIT_USAGE;
         } else if (s == "-s" || s == "--seed") {
-            if (!TakeValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
             if (!ParseInt(szValue, llSeed) || llSeed < 0 || llSeed > 0xFFFFFFFFLL)
                 return Fail("the seed must be a whole number 0..4294967295");
             bSeed = true;
         } else if (s == "-a" || s == "--aa") {
-            if (!TakeValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
             if (!ParseInt(szValue, llAA) || (llAA != 1 && llAA != 2 && llAA != 4))
                 return Fail("the anti-alias level must be 1, 2 or 4");
         } else if (s == "-m" || s == "--mix") {
-            if (!TakeValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
             if (!ParseMix(szValue, mixGiven))
                 return Fail("--mix takes GEOMETRY,SHARPNESS,MARGIN: 0..11,0..100,0..100");
             bMix = true;
         } else if (s == "-v" || s == "--vector") {
-            if (!TakeValue(vArgs, i, szVector)) return EXIT_USAGE;
+            if (!TakeOptionValue(vArgs, i, szVector)) return EXIT_USAGE;
+        } else if (s == "--set") {
+            if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
+            vSettings.push_back(szValue);
         } else if (s == "-r" || s == "--random") {
             bRandom = true;
         } else if (s == "-f" || s == "--force") {
@@ -197,7 +374,19 @@ int RunRender(const std::vector<std::string>& vArgs) {
         return std::fputs(RENDER_USAGE, stderr), EXIT_USAGE;
     const std::string& szIn = vFiles[0];
     const std::string& szOut = vFiles[1];
+    InstallInterruptHandler();
     if (!MayWriteOutput(szOut, szIn, bForce)) return EXIT_FAILURE;
+    // The drawing goes to the name the vector writer would use (".PS" added
+    // when there is no extension); it must be as safe to write as OUT.
+    std::string szVectorFile = szVector;
+    if (!szVector.empty()) {
+        const char* pszExt = FileExtension(szVector.c_str());
+        if (!pszExt)
+            szVectorFile += ".PS";
+        else if (strcasecmp(pszExt, "ps") != 0 && strcasecmp(pszExt, "eps") != 0)
+            return Fail("the vector file must end in .ps or .eps: " + szVector);
+        if (!MayWriteOutput(szVectorFile, szIn, bForce)) return EXIT_FAILURE;
+    }
 
     CFilSpec spec;
     if (!szEffect.empty()) {
@@ -206,8 +395,7 @@ int RunRender(const std::vector<std::string>& vArgs) {
         spec.SetFilter(GetFilterRow(iRow).iType, true);
     } else {
         if (::access(szPreset.c_str(), R_OK) != 0) return Fail("cannot read preset " + szPreset);
-        if (!spec.RestorePreset(szPreset.c_str()))
-            return Fail("cannot load preset " + szPreset);
+        if (!spec.RestorePreset(szPreset.c_str())) return Fail("cannot load preset " + szPreset);
     }
     if (bSeed) spec.m_uSeed = static_cast<unsigned>(llSeed);
 
@@ -221,8 +409,11 @@ int RunRender(const std::vector<std::string>& vArgs) {
         spec.AutoChooseFilterParams(original.Size());
     }
     if (bMix) spec.m_Mix = mixGiven;
+    // Explicit settings win over the preset and over the random choice.
+    if (!ApplySettings(*spec.Filter(), vSettings)) return EXIT_FAILURE;
     if (!szVector.empty() && !spec.HasVectorOutput())
         return Fail(std::string(spec.GetFilterName()) + " does not write vector files");
+    if (Interrupted()) return FailInterrupted();
 
     const int iAA = static_cast<int>(llAA);
     CDADC* pOutput = DadcPool().AcquireBySize({original.Width() * iAA, original.Height() * iAA});
@@ -231,35 +422,32 @@ int RunRender(const std::vector<std::string>& vArgs) {
         return Fail("not enough memory for a picture of " + std::to_string(original.Width() * iAA) +
                     " x " + std::to_string(original.Height() * iAA) + " pixels");
     }
+    CPendingOutput out(szOut);
+    std::unique_ptr<CPendingOutput> pVectorOut;
+    if (!szVector.empty()) pVectorOut = std::make_unique<CPendingOutput>(szVectorFile);
     CDADC result(original.Size());
-    CVectorSettings vector{szVector, 0.0};
+    CVectorSettings vector{pVectorOut ? pVectorOut->TempName() : std::string(), 0.0};
     CRenderContext progress;
     spec.SetProgress(&progress);
     if (!result.IsValid() ||
-        !spec.SetDCs(&result, pOutput, &original, szVector.empty() ? nullptr : &vector)) {
+        !spec.SetDCs(&result, pOutput, &original, pVectorOut ? &vector : nullptr)) {
         DadcPool().Release(pOutput);
         return Fail("cannot prepare the render");
     }
 
     // The render runs on its own thread; a terminal sees its progress.
-    bool bApplied = false, bMixed = false;
-    std::thread worker([&] {
-        bApplied = spec.Apply();
-        if (bApplied && !progress.AbortRequested()) bMixed = spec.MixResult();
-        progress.SetDone();
-    });
-    const bool bTerminal = ::isatty(STDERR_FILENO);
-    while (!progress.Done()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (bTerminal)
-            std::fprintf(stderr, "\r%-40s %3d%%", progress.Status().c_str(), progress.Percent());
-    }
-    worker.join();
-    if (bTerminal) std::fprintf(stderr, "\r%50s\r", "");
+    const CRenderOutcome outcome = RunRenderThread(spec, progress, spec.GetFilterName());
     spec.ReleaseOutput();
-    if (!bApplied) return Fail(TakePendingError("the effect failed"));
-    if (!bMixed) return Fail(TakePendingError("mixing failed"));
-    if (!result.WriteImageFile(szOut.c_str())) return Fail("cannot write " + szOut);
+    if (Interrupted()) return FailInterrupted();
+    if (!outcome.bApplied) return Fail(TakePendingError("the effect failed"));
+    if (!outcome.bMixed) return Fail(TakePendingError("mixing failed"));
+    if (!result.WriteImageFile(out.TempName().c_str())) return Fail("cannot write " + szOut);
+    if (pVectorOut && ::access(pVectorOut->TempName().c_str(), F_OK) != 0)
+        return Fail(TakePendingError(("cannot write " + szVectorFile).c_str()));
+    // The last moment Ctrl-C still stops the command: nothing is in place yet.
+    if (Interrupted()) return FailInterrupted();
+    if (pVectorOut && !pVectorOut->Commit()) return Fail("cannot write " + szVectorFile);
+    if (!out.Commit()) return Fail("cannot write " + szOut);
     return EXIT_SUCCESS;
 }
 

@@ -1,7 +1,7 @@
 // zarfex-cli: the headless front end over the Zarfex libraries.
 #include "CliUtil.h"
-#include "base/MessageBox.h"
 #include "app/Folders.h"
+#include "base/MessageBox.h"
 #include "effects/Effects.h"
 #include "engine/Textures.h"
 
@@ -23,6 +23,7 @@ constexpr const char* USAGE =
     "  render IN OUT        render an effect or a preset on an image\n"
     "  field IN OUT         write the force field of an image as a grey picture\n"
     "  background OUT       render a background (flat, gradients, ripples)\n"
+    "  sheet IN -o SHEET    a contact sheet: one labelled thumbnail per effect\n"
     "\n"
     "Run 'zarfex-cli COMMAND --help' for the options of a command.\n";
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (szCommand == "render") return cli::RunRender(vArgs);
     if (szCommand == "field") return cli::RunField(vArgs);
     if (szCommand == "background") return cli::RunBackground(vArgs);
+    if (szCommand == "sheet") return cli::RunSheet(vArgs);
     std::fprintf(stderr, "zarfex-cli: unknown command '%s'\n\n%s", szCommand.c_str(), USAGE);
     return cli::EXIT_USAGE;
 }

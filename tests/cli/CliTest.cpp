@@ -1,5 +1,6 @@
-// zarfex-cli end to end on the bundled sample: exit codes, messages, and
-// conversions between every pair of formats.
+// zarfex-cli end to end on the bundled sample: exit codes, messages,
+// conversions between every pair of formats, parameter settings, contact
+// sheets and Ctrl-C.
 #include "TestSupport.h"
 #include "imaging/DADC.h"
 
@@ -7,10 +8,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -27,7 +34,8 @@ CRun RunCli(const std::string& szArgs) {
     std::FILE* p = ::popen(szCmd.c_str(), "r");
     std::array<char, 4096> buf;
     std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.szOut.append(buf.data(), n);
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.szOut.append(buf.data(), n);
     const int iStatus = ::pclose(p);
     r.iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
     return r;
@@ -157,4 +165,192 @@ TEST(Cli, ListPresetAndRender) {
                " --aa 2 --mix 7,50,50");
     ASSERT_EQ(r.iExit, 0) << r.szOut;
     EXPECT_EQ(CDADC(dir.File("m.png").c_str()).Size(), (SIZE{512, 512}));
+}
+
+namespace {
+
+std::string ReadFile(const std::string& szFile) {
+    std::ifstream in(szFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool SamePixels(const std::string& szA, const std::string& szB) {
+    CDADC a(szA.c_str()), b(szB.c_str());
+    return a.IsValid() && b.IsValid() && a.Size() == b.Size() &&
+           std::memcmp(a.Bits(), b.Bits(), a.ImageBytes()) == 0;
+}
+
+} // namespace
+
+TEST(Cli, SetOverridesParametersOfRenderAndPreset) {
+    CTempDir dir;
+    // The override reaches the preset: key matched without regard to case.
+    ASSERT_EQ(RunCli("preset -e Sepia -o " + dir.File("d.zrf")).iExit, 0);
+    CRun r = RunCli("preset -e Sepia --set m_framewidthpcent=25 --set m_eFrameType=1 -o " +
+                    dir.File("s.zrf"));
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    const std::string szDefault = ReadFile(dir.File("d.zrf")), szSet = ReadFile(dir.File("s.zrf"));
+    EXPECT_NE(szDefault, szSet);
+    EXPECT_NE(szSet.find("m_FrameWidthPcent="), std::string::npos) << szSet;
+    EXPECT_NE(szSet.find("25.0000"), std::string::npos) << szSet;
+
+    // The override changes the picture, and the same setting through the
+    // preset gives the same picture: --set wins over the preset it follows.
+    ASSERT_EQ(RunCli("render " + SAMPLE + " " + dir.File("d.png") + " -e Sepia").iExit, 0);
+    r = RunCli("render " + SAMPLE + " " + dir.File("s.png") +
+               " -e sepia --set m_FrameWidthPcent=25 --set m_eFrameType=1");
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    EXPECT_FALSE(SamePixels(dir.File("d.png"), dir.File("s.png")));
+    r = RunCli("render " + SAMPLE + " " + dir.File("p.png") + " -p " + dir.File("d.zrf") +
+               " --set m_FrameWidthPcent=25 --set m_eFrameType=1");
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    EXPECT_TRUE(SamePixels(dir.File("s.png"), dir.File("p.png")));
+    // ...and after --random too.
+    r = RunCli("render " + SAMPLE + " " + dir.File("r.png") +
+               " -e Sepia --random --seed 7 --set m_FrameWidthPcent=0");
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+
+    struct {
+        const char* pszSet;
+        const char* pszSays;
+    } aBad[] = {
+        {"m_Bogus=1", "Sepia has no parameter 'm_Bogus'. Its parameters are: m_colFrame"},
+        {"m_FrameWidthPcent=30.5", "m_FrameWidthPcent must be within 0..30, not 30.5"},
+        {"m_FrameWidthPcent=-1", "within 0..30"},
+        {"m_FrameWidthPcent=abc", "takes a number (0..30)"},
+        {"m_FrameWidthPcent=nan", "takes a number"},
+        {"m_eFrameType=99", "m_eFrameType must be within 0.."},
+        {"m_eFrameType=1.5", "takes a whole number"},
+        {"m_colFrame=256,0,0", "takes a colour R,G,B"},
+        {"m_colFrame=1,2", "takes a colour R,G,B"},
+        {"m_Colors=1,2,3", "list of colours"},
+        {"m_FrameWidthPcent", "--set takes KEY=VALUE"},
+    };
+    for (const auto& c : aBad) {
+        const std::string szOut = dir.File("bad.png");
+        r = RunCli("render " + SAMPLE + " " + szOut + " -e Sepia --set " + c.pszSet);
+        EXPECT_EQ(r.iExit, 1) << c.pszSet;
+        EXPECT_NE(r.szOut.find(c.pszSays), std::string::npos) << c.pszSet << "\n" << r.szOut;
+        EXPECT_FALSE(std::filesystem::exists(szOut)) << c.pszSet;
+    }
+    r = RunCli("preset -e Sepia --set m_FrameWidthPcent=31 -o " + dir.File("bad.zrf"));
+    EXPECT_EQ(r.iExit, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("bad.zrf")));
+    // Colours and flags parse; the colour reaches the picture.
+    r = RunCli("render " + SAMPLE + " " + dir.File("c.png") +
+               " -e Sepia --set m_FrameWidthPcent=25 --set m_eFrameType=1 --set "
+               "m_colFrame=0,255,0");
+    EXPECT_EQ(r.iExit, 0) << r.szOut;
+    EXPECT_FALSE(SamePixels(dir.File("s.png"), dir.File("c.png")));
+}
+
+TEST(Cli, SheetLaysOutLabelledThumbnails) {
+    CTempDir dir;
+    const std::string szSheet = dir.File("sheet.png");
+    CRun r = RunCli("sheet " + SAMPLE + " -o " + szSheet +
+                    " --effects sepia,\"Motion Blur\",EMBOSS --tile 64");
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    // Three thumbnails: 2 columns, 2 rows of 64 + 8 wide, 64 + 16 + 8 high cells.
+    CDADC sheet(szSheet.c_str());
+    EXPECT_EQ(sheet.Size(), (SIZE{2 * 72 + 8, 2 * 88 + 8}));
+    // The fourth cell stays background; the first holds a picture and a label.
+    const std::uint8_t* pEmpty = sheet.Row(8 + 88 + 30) + 3 * (8 + 72 + 30);
+    EXPECT_EQ(pEmpty[0] + pEmpty[1] + pEmpty[2], 3 * 255);
+    int nDark = 0;
+    for (int y = 8 + 64; y < 8 + 80; ++y)
+        for (int x = 8; x < 8 + 64; ++x)
+            nDark += sheet.Row(y)[3 * x] < 128;
+    EXPECT_GT(nDark, 5) << "the label is drawn under the thumbnail";
+
+    struct {
+        const char* pszArgs;
+        int iExit;
+        const char* pszSays;
+    } aBad[] = {
+        {"--effects Sepia,Nope", 1, "unknown effect 'Nope'"},
+        {"--effects Sepia,wood", 1, "Wood is not available in this build"},
+        {"--effects Sepia,,Negative", 1, "an empty name"},
+        {"--tile 8", 1, "tile size must be"},
+        {"--effects Sepia", 2, "Usage: zarfex-cli sheet"}, // no -o
+    };
+    for (const auto& c : aBad) {
+        const std::string szOut = dir.File("bad.png");
+        const std::string szO = c.iExit == 2 ? "" : " -o " + szOut;
+        r = RunCli("sheet " + SAMPLE + szO + " " + c.pszArgs);
+        EXPECT_EQ(r.iExit, c.iExit) << c.pszArgs << "\n" << r.szOut;
+        EXPECT_NE(r.szOut.find(c.pszSays), std::string::npos) << c.pszArgs << "\n" << r.szOut;
+        EXPECT_FALSE(std::filesystem::exists(szOut)) << c.pszArgs;
+    }
+    // An existing sheet is kept without --force.
+    r = RunCli("sheet " + SAMPLE + " -o " + szSheet + " --effects Sepia --tile 16");
+    EXPECT_EQ(r.iExit, 1);
+    EXPECT_EQ(CDADC(szSheet.c_str()).Size(), (SIZE{2 * 72 + 8, 2 * 88 + 8}));
+}
+
+namespace {
+
+// Starts zarfex-cli with the arguments, sends SIGINT after the delay and
+// returns the exit status (-1 when it did not exit normally).
+int RunAndInterrupt(const std::vector<std::string>& vArgs, int iDelayMs) {
+    std::vector<char*> vArgv;
+    std::string szCli = ZARFEX_CLI;
+    vArgv.push_back(szCli.data());
+    std::vector<std::string> vCopy = vArgs;
+    for (std::string& s : vCopy)
+        vArgv.push_back(s.data());
+    vArgv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fdNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(fdNull, STDERR_FILENO);
+        ::execv(vArgv[0], vArgv.data());
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(iDelayMs));
+    ::kill(pid, SIGINT);
+    int iStatus = 0;
+    ::waitpid(pid, &iStatus, 0);
+    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+}
+
+} // namespace
+
+TEST(Cli, CtrlCStopsAndLeavesNothingBehind) {
+    CTempDir dir;
+    // The sample renders in a blink; four times its size takes seconds.
+    const std::string szBig = dir.File("big.bmp");
+    {
+        const CDADC sample(SAMPLE.c_str());
+        ASSERT_TRUE(CreateScaledDADC(4.0, &sample)->WriteImageFile(szBig.c_str()));
+    }
+    const std::string szOut = dir.File("p.png");
+    EXPECT_EQ(RunAndInterrupt({"render", szBig, szOut, "-e", "Pointilism", "--aa", "2"}, 300), 130);
+    EXPECT_FALSE(std::filesystem::exists(szOut));
+    // A sheet stops after the current thumbnail and is not written.
+    const std::string szSheet = dir.File("sheet.png");
+    EXPECT_EQ(RunAndInterrupt({"sheet", szBig, "-o", szSheet, "--tile", "1024"}, 300), 130);
+    EXPECT_FALSE(std::filesystem::exists(szSheet));
+    // Nothing temporary is left either.
+    std::filesystem::remove(szBig);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(Cli, VectorFileIsWrittenOnlyWithTheResultAndKeptWithoutForce) {
+    CTempDir dir;
+    const std::string szVector = dir.File("m.eps");
+    std::ofstream(szVector) << "precious";
+    CRun r = RunCli("render " + SAMPLE + " " + dir.File("m.png") + " -e Mosaic -v " + szVector);
+    EXPECT_EQ(r.iExit, 1);
+    EXPECT_NE(r.szOut.find("m.eps exists"), std::string::npos) << r.szOut;
+    EXPECT_EQ(ReadFile(szVector), "precious");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("m.png")));
+    r = RunCli("render " + SAMPLE + " " + dir.File("m.png") + " -e Mosaic -f -v " + szVector);
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    EXPECT_EQ(ReadFile(szVector).rfind("%!PS-Adobe", 0), 0u);
+    r = RunCli("render " + SAMPLE + " " + dir.File("n.png") + " -e Mosaic -v " + dir.File("n.svg"));
+    EXPECT_EQ(r.iExit, 1);
+    EXPECT_NE(r.szOut.find("must end in .ps or .eps"), std::string::npos) << r.szOut;
+    std::filesystem::remove(szVector);
+    std::filesystem::remove(dir.File("m.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "no temporary file is left";
 }
