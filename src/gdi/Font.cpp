@@ -506,3 +506,10 @@ std::vector<CFaceInfo> EnumFontFaces() {
 }
 
 } // namespace gdi
+
+// Under LeakSanitizer (sanitizer builds only): fontconfig keeps its
+// configuration and caches in blocks that cannot be traced back to a root at
+// exit. They belong to the library, not to us.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
