@@ -324,7 +324,7 @@ TEST(Cli, CtrlCStopsAndLeavesNothingBehind) {
         ASSERT_TRUE(CreateScaledDADC(4.0, &sample)->WriteImageFile(szBig.c_str()));
     }
     const std::string szOut = dir.File("p.png");
-    EXPECT_EQ(RunAndInterrupt({"render", szBig, szOut, "-e", "Pointilism", "--aa", "2"}, 300), 130);
+    EXPECT_EQ(RunAndInterrupt({"render", szBig, szOut, "-e", "Pointilism", "--aa", "4"}, 300), 130);
     EXPECT_FALSE(std::filesystem::exists(szOut));
     // A sheet stops after the current thumbnail and is not written.
     const std::string szSheet = dir.File("sheet.png");
