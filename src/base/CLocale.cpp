@@ -12,17 +12,10 @@ locale_t CLocaleHandle() {
     return loc;
 }
 
-// Switches this thread to the C locale for the scope.
-class CScopedCLocale {
-public:
-    CScopedCLocale() : m_Old(::uselocale(CLocaleHandle())) {}
-    ~CScopedCLocale() { ::uselocale(m_Old); }
-
-private:
-    locale_t m_Old;
-};
-
 } // namespace
+
+CScopedCLocale::CScopedCLocale() : m_Old(::uselocale(CLocaleHandle())) {}
+CScopedCLocale::~CScopedCLocale() { ::uselocale(m_Old); }
 
 int CAtoi(const char* pszText) {
     // atoi's digits do not depend on the locale, but its saturation is
@@ -31,7 +24,10 @@ int CAtoi(const char* pszText) {
     return l > 2147483647L ? 2147483647 : (l < -2147483647L - 1 ? -2147483647 - 1 : int(l));
 }
 
-double CAtof(const char* pszText) { return ::strtod_l(pszText, nullptr, CLocaleHandle()); }
+double CAtof(const char* pszText) {
+    const locale_t loc = CLocaleHandle();
+    return loc ? ::strtod_l(pszText, nullptr, loc) : std::strtod(pszText, nullptr);
+}
 
 int CFormat(char* pszBuffer, std::size_t nSize, const char* pszFormat, ...) {
     CScopedCLocale c;

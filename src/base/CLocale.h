@@ -3,7 +3,21 @@
 // always has a point.
 #pragma once
 
+#include <locale.h>
 #include <string>
+
+// Switches this thread to the C locale for the scope (for printf-style writes
+// to a stream).
+class CScopedCLocale {
+public:
+    CScopedCLocale();
+    ~CScopedCLocale();
+    CScopedCLocale(const CScopedCLocale&) = delete;
+    CScopedCLocale& operator=(const CScopedCLocale&) = delete;
+
+private:
+    locale_t m_Old;
+};
 
 // atoi and atof as the C library has them, in the C locale.
 int CAtoi(const char* pszText);

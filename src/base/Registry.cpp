@@ -12,6 +12,8 @@
 // replace it, so two processes never lose each other's keys.
 #include "Registry.h"
 
+#include "CLocale.h"
+
 #include "Log.h"
 #include "MessageBox.h"
 
@@ -380,11 +382,6 @@ private:
     int m_fd = -1;
 };
 
-locale_t CLocale() {
-    static locale_t loc = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
 std::string EnvFolder(const char* pszName) {
     const char* pszValue = std::getenv(pszName);
     return (pszValue != nullptr && pszValue[0] != '\0') ? std::string(pszValue) : std::string();
@@ -629,10 +626,7 @@ int RegTextToInt(const char* pszText) {
 }
 
 double RegTextToReal(const char* pszText) {
-    if (pszText == nullptr) return 0.0;
-    locale_t loc = CLocale();
-    if (loc == static_cast<locale_t>(nullptr)) return std::strtod(pszText, nullptr);
-    return ::strtod_l(pszText, nullptr, loc);
+    return pszText == nullptr ? 0.0 : CAtof(pszText);
 }
 
 std::string RegRealToText(double dValue) {

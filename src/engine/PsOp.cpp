@@ -13,23 +13,6 @@
 
 namespace {
 
-// Switches this thread to the C locale for the scope, so numbers keep their
-// point whatever locale the user or the toolkit has set.
-class CCLocaleScope {
-public:
-    CCLocaleScope() : m_Old(::uselocale(Handle())) {}
-    ~CCLocaleScope() { ::uselocale(m_Old); }
-    CCLocaleScope(const CCLocaleScope&) = delete;
-    CCLocaleScope& operator=(const CCLocaleScope&) = delete;
-
-private:
-    static locale_t Handle() {
-        static const locale_t loc = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        return loc;
-    }
-    locale_t m_Old;
-};
-
 bool EqualNoCase(const std::string& a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i) {
@@ -116,7 +99,7 @@ void CPsOp::Reset() {
 
 void CPsOp::Printf(const char* pszFormat, ...) {
     if (!m_pFile) return;
-    CCLocaleScope c;
+    CScopedCLocale c; // numbers keep their point whatever the user's locale
     va_list args;
     va_start(args, pszFormat);
     std::vfprintf(m_pFile, pszFormat, args);
