@@ -92,6 +92,8 @@ public:
     int CurrentPercent() const { return m_Context.Percent(); }
     std::string StatusText() const { return m_Context.Status(); }
     bool AbortRequested() const { return m_Context.AbortRequested(); }
+    // The client whose generation runs, nullptr when none does.
+    IGenerationClient* Client() const { return m_pClient; }
 
     // For tests: run on the worker right after "Mixing..." is shown, before the mix.
     void SetBeforeMixHookForTest(std::function<void()> fn) { m_fnBeforeMix = std::move(fn); }

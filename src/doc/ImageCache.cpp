@@ -6,6 +6,7 @@
 #include "base/MessageBox.h"
 #include "imaging/DADC.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -281,6 +282,48 @@ void CImageCache::RemoveDocCacheFiles(const char* pszDocName) {
                  rec.szFile.c_str());
         FreeSlot(rec);
         rec.szDocName.clear();
+    }
+}
+
+void CImageCache::RenumberDocCacheFiles(const char* pszDocName, int iDeleted) {
+    std::lock_guard lock(m_Mutex);
+    if (pszDocName == nullptr || pszDocName[0] == '\0' || iDeleted < 0) return;
+    const std::string szPrefix = m_szTempFolder + "/" + pszDocName + "_";
+    struct CEntry {
+        int iSlot, iIndex, iLevel;
+    };
+    std::vector<CEntry> entries;
+    for (int i = 0; i < m_iActive; ++i) {
+        const CCacheRecord& rec = m_Records[i];
+        if (rec.tLastUse == 0 || rec.szDocName != pszDocName ||
+            rec.szFile.compare(0, szPrefix.size(), szPrefix) != 0)
+            continue;
+        int iIndex = -1, iLevel = 0, nUsed = 0;
+        const char* pszTail = rec.szFile.c_str() + szPrefix.size();
+        if (std::sscanf(pszTail, "%d-%d-0-0-0-0-0.TMP%n", &iIndex, &iLevel, &nUsed) == 2 &&
+            pszTail[nUsed] == '\0' && iIndex >= iDeleted)
+            entries.push_back({i, iIndex, iLevel});
+    }
+    // Lowest index first: each move goes to a name the step before has freed.
+    std::sort(entries.begin(), entries.end(),
+              [](const CEntry& a, const CEntry& b) { return a.iIndex < b.iIndex; });
+    for (const CEntry& e : entries) {
+        CCacheRecord& rec = m_Records[e.iSlot];
+        std::string szTarget;
+        if (e.iIndex == iDeleted ||
+            !MakeCacheFileName(pszDocName, e.iIndex - 1, e.iLevel, szTarget)) {
+            DeleteCacheFile(rec.szFile);
+            FreeSlot(rec);
+            continue;
+        }
+        if (PathExists(szTarget)) DeleteCacheFile(szTarget);
+        if (std::rename(rec.szFile.c_str(), szTarget.c_str()) != 0) {
+            ZLog(LOG_TRACE, "RenumberDocCacheFiles: could not rename <%s>\n", rec.szFile.c_str());
+            DeleteCacheFile(rec.szFile);
+            FreeSlot(rec);
+            continue;
+        }
+        rec.szFile = szTarget;
     }
 }
 

@@ -56,6 +56,10 @@ public:
     void UpdateCacheArray(const char* pszFile);
     void RemoveLRU();
     void RemoveDocCacheFiles(const char* pszDocName);
+    // After image iDeleted of a document left its sequence: its files go, and the
+    // files of the later images move down one index, so every index keeps
+    // finding its own picture.
+    void RenumberDocCacheFiles(const char* pszDocName, int iDeleted);
     void SetImageCacheSize(int n);
 
     int ImageCacheSize() const;

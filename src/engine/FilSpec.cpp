@@ -21,6 +21,7 @@ std::mutex g_FolderMutex;
 std::string g_szPresetsFolder;
 std::atomic<bool> g_bPluginMode{false};
 std::atomic<PFNParamsDialog> g_pfnParamsDialog{nullptr};
+std::atomic<PFNSeedSource> g_pfnSeedSource{nullptr};
 
 // The default preset written when there is none: a Sepia that differs from
 // Sepia's own defaults.
@@ -54,6 +55,7 @@ std::string DefaultPresetFile() {
 
 void SetPluginMode(bool bPlugin) { g_bPluginMode = bPlugin; }
 void SetParamsDialogHandler(PFNParamsDialog pfn) { g_pfnParamsDialog = pfn; }
+void SetSeedSource(PFNSeedSource pfn) { g_pfnSeedSource = pfn; }
 
 CFilSpec::CFilSpec(const CFilSpec& other)
     : m_Mix(other.m_Mix), m_Hsv(other.m_Hsv), m_uSeed(other.m_uSeed), m_bKeepSeedOnce(false),
@@ -154,7 +156,10 @@ void CFilSpec::NewSeed() {
         m_bKeepSeedOnce = false;
         return;
     }
-    m_uSeed = static_cast<unsigned>(std::time(nullptr) + std::clock());
+    if (PFNSeedSource pfn = g_pfnSeedSource)
+        m_uSeed = pfn();
+    else
+        m_uSeed = static_cast<unsigned>(std::time(nullptr) + std::clock());
 }
 
 bool CFilSpec::ZarfDecidesFilterParams() const {

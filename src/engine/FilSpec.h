@@ -81,3 +81,8 @@ void SetPluginMode(bool bPlugin);
 // new parameters). Installed by the GUI; without one no dialog opens.
 using PFNParamsDialog = bool (*)(CFilSpec& spec, CFilter& working);
 void SetParamsDialogHandler(PFNParamsDialog pfn);
+
+// Where new seeds come from: time() + clock() unless a front end that must
+// repeat its runs sets its own source (nullptr restores the clock).
+using PFNSeedSource = unsigned (*)();
+void SetSeedSource(PFNSeedSource pfn);

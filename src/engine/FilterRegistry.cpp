@@ -43,9 +43,11 @@ void BuildFilterTable() {
         if (auto p = MakeFilter(row.iType)) {
             row.pszName = p->GetName();
             row.bHasVectorOutput = p->m_bHasVectorOutput;
+            row.bAvailable = p->IsAvailable();
         } else {
             row.pszName = "Unknown Filter";
             row.bHasVectorOutput = false;
+            row.bAvailable = false;
         }
     }
     g_aRows[FILTER_COUNT] = CFilterRow{};

@@ -16,6 +16,7 @@ struct CFilterRow {
     int iType = NULL_FILTER;
     const char* pszName = "Null";
     bool bHasVectorOutput = false;
+    bool bAvailable = false; // the effect can render (IsAvailable)
 };
 
 using PFNCreateFilter = std::unique_ptr<CFilter> (*)();

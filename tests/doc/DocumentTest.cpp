@@ -1,0 +1,429 @@
+// Documents driven as a user drives them, with real threads and real effects on
+// a small picture: opening, the wizard, stepping through the sequence with the
+// cache, aborts at each stage, deleting, the full sequence, multiple-image runs.
+#include "TestSupport.h"
+#include "base/Log.h"
+#include "base/ZrfMath.h"
+#include "doc/ImageCache.h"
+#include "doc/MivoApp.h"
+#include "doc/ScriptedUiPort.h"
+#include "effects/Effects.h"
+#include "engine/FilterRegistry.h"
+#include "imaging/DADC.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+std::unique_ptr<CDADC> MakePicture(int w, int h) {
+    auto p = std::make_unique<CDADC>(SIZE{w, h});
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* q = p->Row(y);
+        for (int x = 0; x < w; ++x, q += 3) {
+            q[0] = static_cast<std::uint8_t>(x * 4);
+            q[1] = static_cast<std::uint8_t>(y * 4 + x);
+            q[2] = static_cast<std::uint8_t>(255 - x * 2 - y);
+        }
+    }
+    return p;
+}
+
+bool SameBits(const CDADC& a, const CDADC& b) {
+    return a.Size() == b.Size() && std::memcmp(a.Bits(), b.Bits(), a.ImageBytes()) == 0;
+}
+
+bool HasBox(const std::vector<CBoxRequest>& boxes, const std::string& szPart) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const CBoxRequest& b) {
+        return b.szText.find(szPart) != std::string::npos;
+    });
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InstallEffects(); }
+
+    void SetUp() override {
+        TheImageCache().SetTempFolder(m_Dir.Path());
+        SetPresetsFolder(m_Dir.Path());
+        SetUiPort(&m_Port);
+        SeedRandom(4242);
+        m_App.Settings().iAALevel = 1;
+    }
+    void TearDown() override {
+        m_App.CloseAllDocuments();
+        SetUiPort(nullptr);
+        TheImageCache().SetTempFolder("");
+    }
+
+    std::string WriteImage(const std::string& szName, int w = 64, int h = 48) {
+        const std::string szPath = m_Dir.File(szName);
+        EXPECT_TRUE(MakePicture(w, h)->WriteImageFile(szPath.c_str()));
+        return szPath;
+    }
+    CZarfFilterDoc* Open(const std::string& szPath) {
+        return m_App.OpenDocumentFile(szPath.c_str());
+    }
+    // A command as the keyboard gives it, then the polls until all is done.
+    bool Run(int iId) {
+        const bool b = m_App.RunCommand(iId);
+        m_App.RunUntilIdle();
+        return b;
+    }
+    std::unique_ptr<CDADC> Shown(CZarfFilterDoc& doc) {
+        return std::make_unique<CDADC>(*doc.View().Surface());
+    }
+    std::string CacheFile(const CZarfFilterDoc& doc, int i) {
+        std::string sz;
+        MakeCacheFileName(doc.DocName().c_str(), i, doc.AALevel(), sz);
+        return sz;
+    }
+
+    CTempDir m_Dir;
+    CScriptedUiPort m_Port;
+    CMivoApp m_App;
+};
+
+TEST_F(DocumentTest, OpeningNamesDocumentsUniquelyAndRefusesBadFiles) {
+    const std::string szHolidayOld = WriteImage("holiday.old.png");
+    const std::string szHoliday = WriteImage("holiday.png");
+    std::filesystem::create_directory(m_Dir.File("b"));
+    const std::string szOther = WriteImage("b/holiday.png");
+    CZarfFilterDoc* p1 = Open(szHolidayOld);
+    CZarfFilterDoc* p2 = Open(szHoliday);
+    CZarfFilterDoc* p3 = Open(szOther);
+    ASSERT_TRUE(p1 && p2 && p3);
+    EXPECT_EQ(p1->DocName(), "holiday");
+    EXPECT_EQ(p2->DocName(), "holiday-1");
+    // One holiday document gives the suffix 1, which is taken: the next free one.
+    EXPECT_EQ(p3->DocName(), "holiday-2");
+    EXPECT_EQ(m_App.OpenDocumentCount(), 3);
+    EXPECT_EQ(p1->Entries(), 1);
+    EXPECT_EQ(p1->TitleText(50), "holiday, (Original)[50%]");
+    EXPECT_EQ(m_App.Settings().aszMRU[0], szOther);
+
+    struct {
+        std::string szFile;
+        int w, h;
+        const char* pszBox;
+    } const aBad[] = {
+        {".png", 30, 30, "Bad document name"},
+        {"narrow.png", 19, 400, "The image must be at least\n20 by 20 pixels."},
+    };
+    for (const auto& c : aBad) {
+        m_Port.boxes.clear();
+        EXPECT_EQ(Open(WriteImage(c.szFile, c.w, c.h)), nullptr) << c.szFile;
+        EXPECT_TRUE(HasBox(m_Port.boxes, c.pszBox)) << c.szFile;
+    }
+    EXPECT_EQ(m_App.Documents().size(), 3u);
+    EXPECT_NE(Open(WriteImage("tiny.png", 20, 20)), nullptr);
+
+    // From the dialog: the extension and the file are checked first.
+    m_Port.files = {m_Dir.File("notes.txt"), m_Dir.File("gone.png")};
+    m_Port.boxes.clear();
+    EXPECT_EQ(m_App.OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(m_App.OpenDocumentFile(nullptr), nullptr);
+    EXPECT_TRUE(HasBox(m_Port.boxes, "This file has a format which is not supported"));
+    EXPECT_TRUE(HasBox(m_Port.boxes, "does not exist"));
+}
+
+TEST_F(DocumentTest, WizardImagesComeBackFromTheCacheOrIdenticallyRegenerated) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
+    ASSERT_TRUE(pDoc);
+    std::vector<std::unique_ptr<CDADC>> made;
+    std::set<int> effects;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(Run(ID_WIZARD));
+        ASSERT_EQ(pDoc->CurrentImage(), i);
+        made.push_back(Shown(*pDoc));
+        effects.insert(pDoc->Entry(i).GetFilterType());
+        EXPECT_EQ(m_Port.guidance.size(), static_cast<size_t>(i));
+    }
+    EXPECT_EQ(pDoc->Entries(), 4);
+    EXPECT_EQ(pDoc->Thumbnails().Count(), 4);
+    // The least-used effects come first, and only effects that can render.
+    EXPECT_EQ(effects.size(), 3u);
+    for (int iType : effects) {
+        EXPECT_TRUE(GetFilterRow(GetFilterIndex(iType)).bAvailable);
+        EXPECT_EQ(pDoc->UseCount(GetFilterIndex(iType)), 1);
+    }
+    EXPECT_FALSE(m_App.IsEnabled(ID_GO_FORWARD));
+    EXPECT_EQ(pDoc->TitleText(100),
+              "beach, (" + std::string(pDoc->Entry(3).GetFilterName()) + "), #3 of 3");
+
+    // Back: a cache hit starts no thread.
+    ASSERT_TRUE(m_App.RunCommand(ID_GO_BACK));
+    EXPECT_FALSE(m_App.IsThreadRunning());
+    EXPECT_EQ(pDoc->CurrentImage(), 2);
+    EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *made[1]));
+
+    // A lost cache file: the image is made again, the same picture.
+    std::filesystem::remove(CacheFile(*pDoc, 1));
+    ASSERT_TRUE(m_App.RunCommand(ID_GO_BACK));
+    EXPECT_TRUE(m_App.IsThreadRunning());
+    m_App.RunUntilIdle();
+    EXPECT_EQ(pDoc->CurrentImage(), 1);
+    EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *made[0]));
+
+    ASSERT_TRUE(Run(ID_TO_FIRST));
+    EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *pDoc->Original()));
+    EXPECT_FALSE(m_App.IsEnabled(ID_GO_BACK));
+    EXPECT_FALSE(m_App.IsEnabled(ID_TO_FIRST));
+    EXPECT_FALSE(m_App.IsEnabled(ID_VARIATIONS));
+    ASSERT_TRUE(Run(ID_TO_LAST));
+    EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *made[2]));
+}
+
+TEST_F(DocumentTest, AbortsKeepOrDropTheNewImageByStage) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
+    ASSERT_TRUE(pDoc && Run(ID_WIZARD));
+    const auto first = Shown(*pDoc);
+
+    // During the effect stage: the new entry goes, the previous image stays.
+    ASSERT_TRUE(m_App.RunCommand(ID_WIZARD));
+    ASSERT_TRUE(m_App.IsEnabled(ID_STOP));
+    m_App.RunCommand(ID_STOP);
+    m_App.RunUntilIdle();
+    EXPECT_EQ(pDoc->Entries(), 2);
+    EXPECT_EQ(pDoc->CurrentImage(), 1);
+    EXPECT_EQ(pDoc->GenMode(), NOGEN);
+    EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *first));
+    EXPECT_FALSE(m_App.Generation().AbortRequested());
+
+    // During "Mixing...": too late, the image is kept.
+    m_App.Generation().SetBeforeMixHookForTest([this] { m_App.Generation().RequestStop(); });
+    ASSERT_TRUE(Run(ID_WIZARD));
+    m_App.Generation().SetBeforeMixHookForTest({});
+    EXPECT_EQ(pDoc->Entries(), 3);
+    EXPECT_EQ(pDoc->CurrentImage(), 2);
+    EXPECT_FALSE(SameBits(*pDoc->View().Surface(), *first));
+}
+
+TEST_F(DocumentTest, StopBetweenTwoImagesOfARunEndsTheRun) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
+    ASSERT_TRUE(pDoc);
+    m_Port.multiple.push_back({5, 2, 26, 0, ""});
+    ASSERT_TRUE(m_App.RunCommand(ID_MULTIPLE));
+    m_App.WaitForGeneration();
+    ASSERT_EQ(pDoc->Entries(), 2);
+    ASSERT_TRUE(pDoc->Batcher().IsActive());
+    EXPECT_FALSE(m_App.IsIdle());
+    EXPECT_FALSE(pDoc->CanCloseFrame());
+    m_App.OnStop();
+    m_App.RunUntilIdle();
+    EXPECT_EQ(pDoc->Entries(), 2);
+    EXPECT_EQ(pDoc->CurrentImage(), 1);
+    EXPECT_FALSE(pDoc->Batcher().IsActive());
+    EXPECT_TRUE(m_App.IsIdle());
+}
+
+TEST_F(DocumentTest, FullSequenceDisablesAndRefusesNewImages) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png", 32, 24));
+    ASSERT_TRUE(pDoc);
+    m_Port.multiple.push_back({24, 2, 26, 2, ""});
+    ASSERT_TRUE(Run(ID_MULTIPLE));
+    ASSERT_EQ(pDoc->Entries(), 25);
+    // Two places left: too few for a run.
+    m_Port.boxes.clear();
+    ASSERT_TRUE(Run(ID_MULTIPLE));
+    EXPECT_TRUE(HasBox(m_Port.boxes, "The image sequence is full"));
+    EXPECT_EQ(pDoc->Entries(), 25);
+    ASSERT_TRUE(Run(ID_WIZARD));
+    m_Port.boxes.clear();
+    ASSERT_TRUE(Run(ID_VIGNETTE));
+    EXPECT_EQ(pDoc->Entries(), MAX_SEQUENCE);
+    EXPECT_EQ(m_Port.boxes.size(), 1u); // said once, when the 27th image is done
+    for (int iId : {ID_CHOOSE_EFFECT, ID_WIZARD, ID_VARIATIONS, ID_EFFECT_SETTINGS, ID_VIGNETTE,
+                    ID_MULTIPLE, ID_TWIDDLE, ID_AREA_SELECTION})
+        EXPECT_FALSE(m_App.IsEnabled(iId)) << iId;
+    m_Port.boxes.clear();
+    ASSERT_TRUE(Run(ID_LOAD_PRESET));
+    EXPECT_TRUE(HasBox(m_Port.boxes, "The image sequence is full"));
+    EXPECT_EQ(pDoc->Entries(), MAX_SEQUENCE);
+}
+
+TEST_F(DocumentTest, DeletingAnImageMovesTheLaterOnesDown) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
+    ASSERT_TRUE(pDoc);
+    std::vector<std::unique_ptr<CDADC>> made;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Run(ID_WIZARD));
+        made.push_back(Shown(*pDoc));
+    }
+    ASSERT_TRUE(Run(ID_GO_BACK));
+    ASSERT_TRUE(pDoc->SaveImageAs(m_Dir.File("second.png").c_str()));
+    ASSERT_TRUE(Run(ID_GO_FORWARD));
+    ASSERT_TRUE(pDoc->SaveImageAs(m_Dir.File("third.png").c_str()));
+    const int iThirdType = pDoc->Entry(3).GetFilterType();
+    ASSERT_TRUE(Run(ID_GO_BACK));
+
+    m_Port.answers.push_back(IDNO);
+    ASSERT_TRUE(Run(ID_DELETE_IMAGE));
+    EXPECT_EQ(pDoc->Entries(), 4);
+
+    m_Port.answers.push_back(IDYES);
+    ASSERT_TRUE(m_App.RunCommand(ID_DELETE_IMAGE));
+    // The third image takes the place of the second, straight from the cache.
+    EXPECT_FALSE(m_App.IsThreadRunning());
+    EXPECT_EQ(pDoc->Entries(), 3);
+    EXPECT_EQ(pDoc->CurrentImage(), 2);
+    EXPECT_EQ(pDoc->Entry(2).GetFilterType(), iThirdType);
+    EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *made[2]));
+    EXPECT_EQ(pDoc->GetSavedAs(2).szFile, "third.png");
+    EXPECT_EQ(pDoc->GetSavedAs(3).szFile, "");
+    EXPECT_EQ(pDoc->Thumbnails().Count(), 3);
+    EXPECT_FALSE(std::filesystem::exists(CacheFile(*pDoc, 3)));
+    // Deleting the last image shows the one before.
+    m_Port.answers.push_back(IDYES);
+    ASSERT_TRUE(Run(ID_DELETE_IMAGE));
+    EXPECT_EQ(pDoc->CurrentImage(), 1);
+    EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *made[0]));
+}
+
+bool AcceptSettings(CFilSpec&, CFilter&) {
+    return true;
+}
+
+TEST_F(DocumentTest, SettingsKeepTheSeedTwiddleDrawsANewOne) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
+    ASSERT_TRUE(pDoc);
+    m_Port.effects.push_back("Sepia");
+    ASSERT_TRUE(Run(ID_CHOOSE_EFFECT));
+    ASSERT_EQ(pDoc->Entries(), 2);
+    EXPECT_STREQ(pDoc->Entry(1).GetFilterName(), "Sepia");
+    const unsigned uSeed = pDoc->Entry(1).m_uSeed;
+
+    SetParamsDialogHandler(AcceptSettings);
+    ASSERT_TRUE(Run(ID_TO_FIRST));
+    // At the original, F9 edits the newest image's settings.
+    ASSERT_TRUE(Run(ID_EFFECT_SETTINGS));
+    SetParamsDialogHandler(nullptr);
+    ASSERT_EQ(pDoc->Entries(), 3);
+    EXPECT_EQ(pDoc->Entry(2).m_uSeed, uSeed);
+    EXPECT_STREQ(pDoc->Entry(2).GetFilterName(), "Sepia");
+
+    SetSeedSource([] { return 777u; });
+    ASSERT_TRUE(Run(ID_TWIDDLE));
+    SetSeedSource(nullptr);
+    EXPECT_EQ(pDoc->Entry(3).m_uSeed, 777u);
+    EXPECT_TRUE(pDoc->Entry(3).Filter()->Equals(*pDoc->Entry(2).Filter()));
+
+    // A preset saved from an image makes that image again.
+    const std::string szPreset = m_Dir.File("mine.zrf");
+    m_Port.files = {szPreset, szPreset};
+    ASSERT_TRUE(Run(ID_SAVE_PRESET));
+    const auto shown = Shown(*pDoc);
+    ASSERT_TRUE(Run(ID_LOAD_PRESET));
+    ASSERT_EQ(pDoc->Entries(), 5);
+    EXPECT_EQ(pDoc->Entry(4).m_uSeed, 777u);
+    EXPECT_TRUE(pDoc->Entry(4).Filter()->Equals(*pDoc->Entry(3).Filter()));
+    EXPECT_TRUE(pDoc->Entry(4).m_Mix == pDoc->Entry(3).m_Mix);
+    EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *shown));
+}
+
+TEST_F(DocumentTest, QualityChangeRegeneratesAndRemembersAtMostTwo) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
+    ASSERT_TRUE(pDoc && Run(ID_WIZARD));
+    m_Port.qualityLevels = {4, 3};
+    ASSERT_TRUE(Run(ID_IMAGE_QUALITY));
+    EXPECT_EQ(pDoc->AALevel(), 4);
+    EXPECT_EQ(m_App.Settings().iAALevel, 2);
+    EXPECT_EQ(pDoc->Entries(), 2);
+    EXPECT_TRUE(std::filesystem::exists(CacheFile(*pDoc, 1)));
+    m_Port.boxes.clear();
+    ASSERT_TRUE(Run(ID_IMAGE_QUALITY));
+    EXPECT_TRUE(HasBox(m_Port.boxes, "Bad AA level:3"));
+    EXPECT_EQ(pDoc->AALevel(), 1);
+}
+
+TEST_F(DocumentTest, MagicFramerMakesABorderedDocumentOfVignettes) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png", 30, 20));
+    ASSERT_TRUE(pDoc);
+    m_App.SetGuidanceEnabled(false);
+    ASSERT_TRUE(Run(ID_MAGIC_FRAMER));
+    ASSERT_EQ(m_App.Documents().size(), 2u);
+    CZarfFilterDoc* pFramed = m_App.ActiveDocument();
+    ASSERT_NE(pFramed, pDoc);
+    EXPECT_EQ(pFramed->DocName(), "Image1");
+    EXPECT_TRUE(pFramed->IsBordered());
+    const int b = BorderWidth(5.0, 30, 20);
+    EXPECT_EQ(pFramed->Original()->Width(), 30 + 2 * b);
+    EXPECT_EQ(pFramed->Entries(), MAX_SEQUENCE);
+    for (int i = 1; i < MAX_SEQUENCE; ++i)
+        EXPECT_TRUE(GetFilterRow(pFramed->Entry(i).GetFilterRow()).bAvailable);
+}
+
+TEST_F(DocumentTest, SavingAndClosingAskOnlyForUnsavedImages) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
+    ASSERT_TRUE(pDoc && Run(ID_WIZARD));
+    // Cancel keeps the document open, No closes it without saving.
+    m_Port.answers = {IDCANCEL};
+    EXPECT_FALSE(m_App.CloseDocument(pDoc));
+    EXPECT_TRUE(HasBox(m_Port.boxes, "Save this image:\nbeach, ("));
+
+    // Yes saves through the dialog; the title then names the file.
+    m_Port.answers = {IDYES};
+    m_Port.files = {m_Dir.File("out")};
+    m_Port.boxes.clear();
+    ASSERT_TRUE(pDoc->SaveModified());
+    EXPECT_TRUE(std::filesystem::exists(m_Dir.File("out.JPG")));
+    EXPECT_EQ(pDoc->GetSavedAs(1).szFile, "out.JPG");
+    EXPECT_EQ(pDoc->TitleText(100),
+              "beach, (" + std::string(pDoc->GetFilterName()) + "), saved as:\"out.JPG\"");
+    m_Port.boxes.clear();
+    EXPECT_TRUE(m_App.CloseDocument(pDoc));
+    for (auto& b : m_Port.boxes)
+        ADD_FAILURE() << b.szText;
+    EXPECT_EQ(m_App.OpenDocumentCount(), 0);
+}
+
+TEST_F(DocumentTest, VeryLargeImagesAreOfferedForReductionAndCapped) {
+    struct {
+        int w, h;
+        int iAnswer;
+        SIZE szExpected;
+    } const aCases[] = {
+        {3000, 1000, IDNO, {3000, 1000}},
+        {3000, 1000, IDYES, {2100, 700}},
+        {9000, 300, IDNO, {8500, 283}},
+    };
+    for (const auto& c : aCases) {
+        m_Port.answers = {c.iAnswer};
+        if (c.iAnswer == IDYES) m_Port.resizes = {SIZE{2100, 700}};
+        const std::string szPath = WriteImage("big.png", c.w, c.h);
+        CZarfFilterDoc* pDoc = Open(szPath);
+        ASSERT_TRUE(pDoc) << c.w;
+        EXPECT_EQ(pDoc->Original()->Size(), c.szExpected) << c.w << " " << c.iAnswer;
+        EXPECT_TRUE(m_App.CloseDocument(pDoc));
+    }
+    EXPECT_EQ(CZarfView::InitialZoom(2000, 100, SIZE{1000, 800}), 50);
+    EXPECT_EQ(CZarfView::InitialZoom(3300, 100, SIZE{1000, 800}), 30);
+    EXPECT_EQ(CZarfView::InitialZoom(3000, 100, SIZE{10, 10}), 5);
+    EXPECT_EQ(CZarfView::InitialZoom(800, 600, SIZE{1000, 800}), 100);
+}
+
+TEST_F(DocumentTest, PasteMakesDocumentsAndCopyBorderedAddsTheBorder) {
+    m_Port.boxes.clear();
+    m_App.OnEditPaste(false);
+    EXPECT_TRUE(HasBox(m_Port.boxes, "The clipboard does not contain a bitmap raster image"));
+    EXPECT_TRUE(m_App.Documents().empty());
+
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png", 300, 400));
+    ASSERT_TRUE(pDoc);
+    const CDibBytes dib = pDoc->View().BorderedCopy(10.0, RGB(1, 2, 3));
+    EXPECT_EQ(DIBWidth(dib), 400);
+    EXPECT_EQ(DIBHeight(dib), 500);
+    m_Port.borders = {{10.0, RGB(1, 2, 3)}};
+    ASSERT_TRUE(m_App.RunCommand(ID_EDIT_COPY_BORDERED));
+    EXPECT_EQ(m_App.Settings().dBorderPercent, 10.0);
+    m_App.OnEditPaste(false);
+    ASSERT_EQ(m_App.Documents().size(), 2u);
+    EXPECT_EQ(m_App.ActiveDocument()->DocName(), "Image1");
+    EXPECT_EQ(m_App.ActiveDocument()->Original()->Size(), (SIZE{400, 500}));
+}
+
+} // namespace
