@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+class CDADC;
 class CFilSpec;
+struct CVectorSettings;
 class CFilter;
 class CRenderContext;
 
@@ -67,6 +69,15 @@ struct CRenderOutcome {
 CRenderOutcome RunRenderThread(CFilSpec& spec, CRenderContext& progress,
                                const std::string& szLabel);
 
+// Renders a specification on an original at an anti-alias level into result
+// (the original's size), with a progress bar on a terminal. Empty when it
+// succeeded, else why not.
+std::string RenderSpec(CFilSpec& spec, const CDADC& original, int iAA, CDADC& result,
+                       const CVectorSettings* pVector = nullptr);
+
+int RunWizard(const std::vector<std::string>& vArgs);
+int RunVariations(const std::vector<std::string>& vArgs);
+int RunReplay(const std::vector<std::string>& vArgs);
 int RunInfo(const std::vector<std::string>& vArgs);
 int RunConvert(const std::vector<std::string>& vArgs);
 int RunList(const std::vector<std::string>& vArgs);

@@ -327,6 +327,32 @@ int RunPreset(const std::vector<std::string>& vArgs) {
     return EXIT_SUCCESS;
 }
 
+std::string RenderSpec(CFilSpec& spec, const CDADC& original, int iAA, CDADC& result,
+                       const CVectorSettings* pVector) {
+    CDADC* pOutput = DadcPool().AcquireBySize({original.Width() * iAA, original.Height() * iAA});
+    if (!pOutput || !pOutput->IsValid()) {
+        if (pOutput) DadcPool().Release(pOutput);
+        return "not enough memory for a picture of " + std::to_string(original.Width() * iAA) +
+               " x " + std::to_string(original.Height() * iAA) + " pixels";
+    }
+    CRenderContext progress;
+    spec.SetProgress(&progress);
+    if (!result.IsValid() ||
+        !spec.SetDCs(&result, pOutput, const_cast<CDADC*>(&original), pVector)) {
+        DadcPool().Release(pOutput);
+        spec.SetProgress(nullptr);
+        return "cannot prepare the render";
+    }
+    // The render runs on its own thread; a terminal sees its progress.
+    const CRenderOutcome outcome = RunRenderThread(spec, progress, spec.GetFilterName());
+    spec.ReleaseOutput();
+    spec.SetProgress(nullptr);
+    if (Interrupted()) return "interrupted";
+    if (!outcome.bApplied) return TakePendingError("the effect failed");
+    if (!outcome.bMixed) return TakePendingError("mixing failed");
+    return {};
+}
+
 int RunRender(const std::vector<std::string>& vArgs) {
     if (WantsHelp(vArgs)) return std::fputs(RENDER_USAGE, stdout), EXIT_SUCCESS;
     std::vector<std::string> vFiles, vSettings;
@@ -415,32 +441,15 @@ int RunRender(const std::vector<std::string>& vArgs) {
         return Fail(std::string(spec.GetFilterName()) + " does not write vector files");
     if (Interrupted()) return FailInterrupted();
 
-    const int iAA = static_cast<int>(llAA);
-    CDADC* pOutput = DadcPool().AcquireBySize({original.Width() * iAA, original.Height() * iAA});
-    if (!pOutput || !pOutput->IsValid()) {
-        if (pOutput) DadcPool().Release(pOutput);
-        return Fail("not enough memory for a picture of " + std::to_string(original.Width() * iAA) +
-                    " x " + std::to_string(original.Height() * iAA) + " pixels");
-    }
     CPendingOutput out(szOut);
     std::unique_ptr<CPendingOutput> pVectorOut;
     if (!szVector.empty()) pVectorOut = std::make_unique<CPendingOutput>(szVectorFile);
     CDADC result(original.Size());
     CVectorSettings vector{pVectorOut ? pVectorOut->TempName() : std::string(), 0.0};
-    CRenderContext progress;
-    spec.SetProgress(&progress);
-    if (!result.IsValid() ||
-        !spec.SetDCs(&result, pOutput, &original, pVectorOut ? &vector : nullptr)) {
-        DadcPool().Release(pOutput);
-        return Fail("cannot prepare the render");
-    }
-
-    // The render runs on its own thread; a terminal sees its progress.
-    const CRenderOutcome outcome = RunRenderThread(spec, progress, spec.GetFilterName());
-    spec.ReleaseOutput();
+    const std::string szWhy =
+        RenderSpec(spec, original, static_cast<int>(llAA), result, pVectorOut ? &vector : nullptr);
     if (Interrupted()) return FailInterrupted();
-    if (!outcome.bApplied) return Fail(TakePendingError("the effect failed"));
-    if (!outcome.bMixed) return Fail(TakePendingError("mixing failed"));
+    if (!szWhy.empty()) return Fail(szWhy);
     if (!result.WriteImageFile(out.TempName().c_str())) return Fail("cannot write " + szOut);
     if (pVectorOut && ::access(pVectorOut->TempName().c_str(), F_OK) != 0)
         return Fail(TakePendingError(("cannot write " + szVectorFile).c_str()));

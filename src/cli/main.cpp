@@ -24,6 +24,9 @@ constexpr const char* USAGE =
     "  field IN OUT         write the force field of an image as a grey picture\n"
     "  background OUT       render a background (flat, gradients, ripples)\n"
     "  sheet IN -o SHEET    a contact sheet: one labelled thumbnail per effect\n"
+    "  wizard IN -n N -o DIR      what F7 does, N times, with presets and a manifest\n"
+    "  variations IN -p P -n N -o DIR  variations on a preset (F8)\n"
+    "  replay IN --script S -o DIR     play the program's keys on an image\n"
     "\n"
     "Run 'zarfex-cli COMMAND --help' for the options of a command.\n";
 
@@ -50,6 +53,9 @@ int main(int argc, char** argv) {
     if (szCommand == "field") return cli::RunField(vArgs);
     if (szCommand == "background") return cli::RunBackground(vArgs);
     if (szCommand == "sheet") return cli::RunSheet(vArgs);
+    if (szCommand == "wizard") return cli::RunWizard(vArgs);
+    if (szCommand == "variations") return cli::RunVariations(vArgs);
+    if (szCommand == "replay") return cli::RunReplay(vArgs);
     std::fprintf(stderr, "zarfex-cli: unknown command '%s'\n\n%s", szCommand.c_str(), USAGE);
     return cli::EXIT_USAGE;
 }

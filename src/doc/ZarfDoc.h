@@ -157,6 +157,9 @@ public:
     bool IsModified() const { return m_bModified; }
     const std::string& VectorFile() const { return m_szVectorFile; }
     int UseCount(int iRow) const { return m_aUseCounts.at(static_cast<size_t>(iRow)); }
+    // The wizard's counts, carried over when a long run goes on in a new document.
+    const std::array<int, EFFECT_ROWS>& UseCounts() const { return m_aUseCounts; }
+    void SetUseCounts(const std::array<int, EFFECT_ROWS>& counts) { m_aUseCounts = counts; }
     const CSequenceThumbnails& Thumbnails() const { return m_Thumbs; }
     bool SequenceFull() const { return Entries() >= MAX_SEQUENCE; }
     // A title for the window: the last one UpdateTitle made.

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -353,4 +355,139 @@ TEST(Cli, VectorFileIsWrittenOnlyWithTheResultAndKeptWithoutForce) {
     std::filesystem::remove(szVector);
     std::filesystem::remove(dir.File("m.png"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "no temporary file is left";
+}
+
+namespace {
+
+std::vector<std::string> ManifestLines(const std::string& szDir) {
+    std::vector<std::string> v;
+    std::ifstream in(szDir + "/zarfex-run.txt");
+    for (std::string s; std::getline(in, s);)
+        if (!s.empty() && s[0] != '#') v.push_back(s);
+    return v;
+}
+
+std::string Field(const std::string& szLine, int i) {
+    std::size_t b = 0;
+    for (int k = 0; k < i; ++k)
+        b = szLine.find('\t', b) + 1;
+    return szLine.substr(b, szLine.find('\t', b) - b);
+}
+
+} // namespace
+
+TEST(Cli, WizardRunsRepeatAndTheirManifestRemakesEveryPicture) {
+    CTempDir dir;
+    const std::string a = dir.File("a"), b = dir.File("b");
+    // 28 pictures: the run goes on past one document's sequence.
+    const CRun r1 = RunCli("wizard " + SAMPLE + " -n 28 -o " + a + " --seed 9 --aa 1");
+    ASSERT_EQ(r1.iExit, 0) << r1.szOut;
+    EXPECT_EQ(r1.szOut.find("Zarfex 13.00"), std::string::npos) << r1.szOut;
+    ASSERT_EQ(RunCli("wizard " + SAMPLE + " -n 28 -o " + b + " --seed 9 --aa 1").iExit, 0);
+    const std::vector<std::string> lines = ManifestLines(a);
+    ASSERT_EQ(lines.size(), 28u);
+    std::set<std::string> effects;
+    for (const std::string& line : lines) {
+        const std::string szPng = Field(line, 0);
+        effects.insert(Field(line, 1));
+        EXPECT_EQ(ReadFile(a + "/" + szPng), ReadFile(b + "/" + szPng)) << szPng;
+    }
+    // The least-used effects first: no effect twice before all were used.
+    EXPECT_GE(effects.size(), 14u);
+    // Each line's command makes its picture again.
+    for (int i : {0, 13, 27}) {
+        std::string szCommand = Field(lines[static_cast<size_t>(i)], 4);
+        szCommand.replace(0, std::strlen("zarfex-cli "), "");
+        const std::string szPng = a + "/" + Field(lines[static_cast<size_t>(i)], 0);
+        const std::string szCopy = dir.File("copy.png");
+        std::filesystem::copy_file(szPng, szCopy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(RunCli(szCommand).iExit, 0) << szCommand;
+        EXPECT_TRUE(SamePixels(szPng, szCopy)) << szCommand;
+    }
+    // Another seed, other pictures; an existing picture is kept without --force.
+    ASSERT_EQ(RunCli("wizard " + SAMPLE + " -n 2 -o " + b + " --seed 10 --aa 1 --force").iExit, 0);
+    EXPECT_NE(ReadFile(a + "/" + Field(lines[0], 0)), ReadFile(b + "/" + Field(lines[0], 0)));
+    EXPECT_NE(RunCli("wizard " + SAMPLE + " -n 1 -o " + b + " --seed 10 --aa 1").iExit, 0);
+}
+
+TEST(Cli, VariationsKeepTheThemeAndReplayPlaysKeys) {
+    CTempDir dir;
+    const std::string szPreset = dir.File("theme.zrf");
+    ASSERT_EQ(RunCli("preset -e Warhol -o " + szPreset).iExit, 0);
+    const std::string v = dir.File("v");
+    const CRun r =
+        RunCli("variations " + SAMPLE + " -p " + szPreset + " -n 3 -o " + v + " --seed 4 --aa 1");
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    const std::vector<std::string> lines = ManifestLines(v);
+    ASSERT_EQ(lines.size(), 3u);
+    std::set<std::string> seeds;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(Field(line, 1), "Warhol");
+        seeds.insert(Field(line, 2));
+    }
+    EXPECT_EQ(seeds.size(), 3u);
+
+    const std::string p = dir.File("p");
+    const CRun replay = RunCli("replay " + SAMPLE + " --aa 1 --seed 2 -o " + p +
+                               " --script 'F7 F7 Left Right F7 Esc yes Del save=one.png'");
+    ASSERT_EQ(replay.iExit, 0) << replay.szOut;
+    EXPECT_NE(replay.szOut.find("Left: astronaut, ("), std::string::npos) << replay.szOut;
+    EXPECT_NE(replay.szOut.find("#1 of 1"), std::string::npos) << replay.szOut;
+    EXPECT_TRUE(std::filesystem::exists(p + "/one.png"));
+    int nPictures = 0;
+    for (const auto& e : std::filesystem::directory_iterator(p))
+        nPictures += e.path().filename().string().rfind("01-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(nPictures, 1);
+    EXPECT_FALSE(std::filesystem::exists(p + "/02-"));
+}
+
+TEST(Cli, DocumentCommandsRefuseBadArguments) {
+    CTempDir dir;
+    const struct {
+        std::string szArgs;
+        const char* pszSays;
+    } aCases[] = {
+        {"wizard " + SAMPLE + " -n 0 -o " + dir.File("x"), "count"},
+        {"wizard " + SAMPLE + " -n 2", "Usage"},
+        {"wizard " + dir.File("none.png") + " -n 1 -o " + dir.File("x"), "cannot read"},
+        {"wizard " + SAMPLE + " -n 1 -o /proc/zarfex", "cannot write into the folder"},
+        {"variations " + SAMPLE + " -n 1 -o " + dir.File("x"), "Usage"},
+        {"variations " + SAMPLE + " -p " + dir.File("none.zrf") + " -n 1 -o " + dir.File("x"),
+         "cannot read preset"},
+        {"replay " + SAMPLE + " -o " + dir.File("x") + " --script 'F7 Hop'", "unknown word"},
+        {"replay " + SAMPLE + " -o " + dir.File("x") + " --script 'save=../up.png'", "save="},
+    };
+    for (const auto& c : aCases) {
+        const CRun r = RunCli(c.szArgs);
+        EXPECT_NE(r.iExit, 0) << c.szArgs;
+        EXPECT_NE(r.szOut.find(c.pszSays), std::string::npos) << c.szArgs << "\n" << r.szOut;
+    }
+    // A damaged image is a message, not a crash.
+    const std::string szBad = dir.File("bad.png");
+    std::ofstream(szBad) << "not a picture";
+    const CRun r = RunCli("wizard " + szBad + " -n 1 -o " + dir.File("y"));
+    EXPECT_EQ(r.iExit, 1) << r.szOut;
+}
+
+TEST(Cli, CtrlCDuringAWizardRunKeepsOnlyFinishedPictures) {
+    CTempDir dir;
+    const std::string szBig = dir.File("big.bmp");
+    {
+        const CDADC sample(SAMPLE.c_str());
+        ASSERT_TRUE(CreateScaledDADC(4.0, &sample)->WriteImageFile(szBig.c_str()));
+    }
+    const std::string szOut = dir.File("w");
+    EXPECT_EQ(RunAndInterrupt({"wizard", szBig, "-n", "50", "-o", szOut, "--aa", "1"}, 2500), 130);
+    // Every picture there is whole and listed; nothing temporary is left.
+    const std::vector<std::string> lines = ManifestLines(szOut);
+    std::size_t nFiles = 0;
+    for (const auto& e : std::filesystem::directory_iterator(szOut)) {
+        const std::string szName = e.path().filename().string();
+        if (szName == "zarfex-run.txt") continue;
+        ++nFiles;
+        EXPECT_EQ(szName.find(".TMP"), std::string::npos) << szName;
+    }
+    EXPECT_EQ(nFiles, 2 * lines.size());
+    EXPECT_LT(lines.size(), 50u);
 }
