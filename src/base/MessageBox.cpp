@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -87,12 +88,52 @@ std::string GetMessageCaption() {
     return g_szCaption;
 }
 
+namespace {
+
+std::mutex g_QueueMutex;
+bool g_bHasUiThread = false;
+std::thread::id g_UiThread;
+std::vector<CBoxRequest> g_vQueued;
+
+// True (with the box queued) when a box comes from a thread other than the
+// user interface's, which alone may open windows.
+bool QueueIfNotUiThread(const CBoxRequest& box) {
+    std::lock_guard<std::mutex> lock(g_QueueMutex);
+    if (!g_bHasUiThread || std::this_thread::get_id() == g_UiThread) return false;
+    g_vQueued.push_back(box);
+    return true;
+}
+
+} // namespace
+
+void SetUiThread(bool bThisThread) {
+    std::lock_guard<std::mutex> lock(g_QueueMutex);
+    g_bHasUiThread = bThisThread;
+    g_UiThread = std::this_thread::get_id();
+}
+
+int ShowQueuedBoxes() {
+    std::vector<CBoxRequest> vBoxes;
+    {
+        std::lock_guard<std::mutex> lock(g_QueueMutex);
+        vBoxes.swap(g_vQueued);
+    }
+    for (const CBoxRequest& box : vBoxes)
+        GetMessageSink().ShowBox(box);
+    return static_cast<int>(vBoxes.size());
+}
+
 int ShowMessageText(const char* pszText, EBoxButtons eButtons, int iIcon, const char* pszCaption) {
     CBoxRequest box;
     box.szCaption = pszCaption != nullptr ? std::string(pszCaption) : GetMessageCaption();
     box.szText = pszText != nullptr ? pszText : "";
     box.eButtons = eButtons;
     box.iIcon = iIcon;
+    if (QueueIfNotUiThread(box)) {
+        // Nobody can answer a question from here: the safe answer.
+        if (eButtons == EBoxButtons::Ok) return IDOK;
+        return eButtons == EBoxButtons::YesNo ? IDNO : IDCANCEL;
+    }
     return GetMessageSink().ShowBox(box);
 }
 

@@ -8,8 +8,13 @@
 #include <vector>
 
 enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
-enum { MB_ICONNONE = 0, MB_ICONSTOP = 16, MB_ICONQUESTION = 32, MB_ICONEXCLAMATION = 48,
-       MB_ICONINFORMATION = 64 };
+enum {
+    MB_ICONNONE = 0,
+    MB_ICONSTOP = 16,
+    MB_ICONQUESTION = 32,
+    MB_ICONEXCLAMATION = 48,
+    MB_ICONINFORMATION = 64
+};
 
 enum class EBoxButtons { Ok, YesNo, YesNoCancel };
 
@@ -38,6 +43,14 @@ void SetMessageCaption(const char* pszCaption);
 std::string GetMessageCaption();
 
 constexpr int MESSAGE_TEXT_BYTES = 520;
+
+// Only the user-interface thread may open windows. Once a program names that
+// thread (called on it), a box raised on any other thread is queued, answered
+// as its safest button (OK, No or Cancel), and shown by the next
+// ShowQueuedBoxes on the user-interface thread. false forgets the thread.
+void SetUiThread(bool bThisThread = true);
+// Shows the queued boxes in order; returns how many.
+int ShowQueuedBoxes();
 
 // The text is shown as it is, never used as a format.
 int ShowMessageText(const char* pszText, EBoxButtons eButtons = EBoxButtons::Ok,

@@ -2,6 +2,9 @@
 
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "doc/ImageCache.h"
+#include "engine/FilSpec.h"
+#include "engine/Textures.h"
 #include "imaging/DADC.h"
 #include "imaging/ImageFiles.h"
 
@@ -31,6 +34,27 @@ constexpr int POLL_MS = 20;
 } // namespace
 
 CMivoApp::CMivoApp() = default;
+
+bool CMivoApp::StartUp(const CStartOptions& options) {
+    SetUiThread();
+    CStartOptions opts = options;
+    opts.afterFolders = [this, hook = options.afterFolders](const CFolders& folders) {
+        TheImageCache().SetTempFolder(folders.szTempDir);
+        SetImageCacheSize(IMAGE_CACHE_APP_SIZE);
+        SetPresetsFolder(folders.szPresetsDir);
+        SetTexturesFolder(folders.szTexturesDir);
+        if (hook) hook(folders);
+    };
+    m_bStarted = StartApplication(m_Settings, m_Folders, opts);
+    SetJpgQuality(m_Settings.iJpgQuality);
+    return m_bStarted;
+}
+
+void CMivoApp::ShutDown() {
+    CloseAllDocuments();
+    if (m_bStarted) ExitApplication(m_Settings, m_Folders, true);
+    m_bStarted = false;
+}
 
 CMivoApp::~CMivoApp() = default;
 
@@ -142,6 +166,7 @@ void CMivoApp::OnStop() {
 }
 
 bool CMivoApp::Poll() {
+    ShowQueuedBoxes();
     auto* pDoc = dynamic_cast<CZarfFilterDoc*>(m_Generation.Client());
     if (!m_Generation.Poll()) return false;
     if (pDoc) ShowGuidance(*pDoc);

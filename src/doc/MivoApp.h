@@ -64,6 +64,16 @@ public:
     CMivoApp(const CMivoApp&) = delete;
     CMivoApp& operator=(const CMivoApp&) = delete;
 
+    // The start-up steps without windows: settings, folders, log, temporary
+    // files cleared, then the image cache, presets and textures pointed at
+    // their folders; boxes from the worker wait for this thread. False when no
+    // usable temporary folder exists.
+    bool StartUp(const CStartOptions& options);
+    // A normal exit: the documents go (their cache files with them), then the
+    // settings are written and the temporary files cleared.
+    void ShutDown();
+    const CFolders& Folders() const { return m_Folders; }
+
     CAppSettings& Settings() { return m_Settings; }
     const CAppSettings& Settings() const { return m_Settings; }
     CGenerationThread& Generation() { return m_Generation; }
@@ -134,6 +144,8 @@ private:
     void ShowGuidance(const CZarfFilterDoc& doc);
 
     CAppSettings m_Settings;
+    CFolders m_Folders;
+    bool m_bStarted = false;
     std::vector<std::unique_ptr<CZarfFilterDoc>> m_Docs;
     // Declared after the documents, so it goes first: a worker still running
     // at exit is stopped and joined while the document it reads still exists.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace {
 
@@ -116,3 +117,23 @@ TEST(MessageBoxTest, StderrSinkPrintsAndAnswersFromItsScript) {
 }
 
 } // namespace
+
+TEST(MessageBoxTest, BoxesFromOtherThreadsWaitForTheUserInterfaceThread) {
+    CScopedSink sink;
+    SetUiThread();
+    int iMessage = 0, iQuestion = 0;
+    std::thread worker([&] {
+        iMessage = Message("from the worker %d", 1);
+        iQuestion = Question("Go on?");
+    });
+    worker.join();
+    EXPECT_EQ(iMessage, IDOK);
+    EXPECT_EQ(iQuestion, IDNO);
+    EXPECT_TRUE(sink.TakeTexts().empty());
+    EXPECT_EQ(ShowQueuedBoxes(), 2);
+    EXPECT_EQ(sink.TakeTexts(), (std::vector<std::string>{"from the worker 1", "Go on?"}));
+    // The user-interface thread itself shows at once.
+    Message("here");
+    EXPECT_EQ(sink.TakeTexts(), std::vector<std::string>{"here"});
+    SetUiThread(false);
+}

@@ -3,6 +3,7 @@
 // cache, aborts at each stage, deleting, the full sequence, multiple-image runs.
 #include "TestSupport.h"
 #include "base/Log.h"
+#include "base/Registry.h"
 #include "base/ZrfMath.h"
 #include "doc/ImageCache.h"
 #include "doc/MivoApp.h"
@@ -424,6 +425,48 @@ TEST_F(DocumentTest, PasteMakesDocumentsAndCopyBorderedAddsTheBorder) {
     ASSERT_EQ(m_App.Documents().size(), 2u);
     EXPECT_EQ(m_App.ActiveDocument()->DocName(), "Image1");
     EXPECT_EQ(m_App.ActiveDocument()->Original()->Size(), (SIZE{400, 500}));
+}
+
+TEST(ApplicationTest, StartUpAndNormalExitLeaveNoTemporaryFiles) {
+    InstallEffects();
+    CTempDir dir;
+    CScopedEnv home("ZARFEX_HOME", dir.File("home"));
+    SetRegistryFile(dir.File("registry"));
+    CScriptedUiPort port;
+    SetUiPort(&port);
+    {
+        CMivoApp app;
+        CStartOptions options;
+        options.isValidEffectType = IsFilterType;
+        ASSERT_TRUE(app.StartUp(options));
+        const std::string szTemp = app.Folders().szTempDir;
+        EXPECT_EQ(TheImageCache().TempFolder(), szTemp);
+        app.Settings().iAALevel = 1;
+        app.Settings().iJpgQuality = 77;
+        const std::string szImage = dir.File("beach.png");
+        ASSERT_TRUE(MakePicture(40, 30)->WriteImageFile(szImage.c_str()));
+        ASSERT_TRUE(app.OpenDocumentFile(szImage.c_str()));
+        ASSERT_TRUE(app.RunCommand(ID_WIZARD));
+        app.RunUntilIdle();
+        auto tmpFiles = [&] {
+            int n = 0;
+            for (const auto& e : std::filesystem::directory_iterator(szTemp))
+                n += e.path().extension() == ".TMP" ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(tmpFiles(), 1);
+        // The finished image became the default preset.
+        EXPECT_TRUE(std::filesystem::exists(app.Folders().szPresetsDir + "/Default.zrf"));
+        app.ShutDown();
+        EXPECT_EQ(tmpFiles(), 0);
+    }
+    std::string szValue;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("registry")));
+    SetUiPort(nullptr);
+    SetUiThread(false);
+    SetRegistryFile("");
+    TheImageCache().SetTempFolder("");
+    TheLogger().Reset();
 }
 
 } // namespace
