@@ -1,0 +1,563 @@
+#include "RowsForm.h"
+
+#include "SliderPair.h"
+#include "base/Log.h"
+#include "base/MessageBox.h"
+#include "engine/Textures.h"
+#include "gdi/TextCodec.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <algorithm>
+#include <cstring>
+
+namespace settings {
+
+namespace {
+
+PFNChooseColour g_pfnChooseColour = nullptr;
+
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// Rows of one column of the form; more rows make a second column.
+constexpr int ROWS_PER_COLUMN = 11;
+
+// Where each direction value sits in the 3 x 3 block, and its text.
+struct CDirCell {
+    int iRow, iCol;
+    const char* pszText;
+};
+constexpr CDirCell DIR_CELLS[9] = {{1, 1, "Off"},    {0, 0, "\u2196"}, {0, 1, "Top"},
+                                   {0, 2, "\u2197"}, {1, 2, "Right"},  {2, 2, "\u2198"},
+                                   {2, 1, "Bot."},   {2, 0, "\u2199"}, {1, 0, "Left"}};
+
+double RowNumber(const CParamRow& r) {
+    switch (r.eKind) {
+    case EParamKind::Real:
+        return *static_cast<const double*>(r.pValue);
+    case EParamKind::Int:
+    case EParamKind::Enum:
+        return *static_cast<const int*>(r.pValue);
+    case EParamKind::UInt:
+        return *static_cast<const unsigned*>(r.pValue);
+    case EParamKind::Bool:
+        return *static_cast<const bool*>(r.pValue) ? 1.0 : 0.0;
+    case EParamKind::Colour:
+        return *static_cast<const COLORREF*>(r.pValue);
+    default:
+        return 0.0;
+    }
+}
+
+// Stores the text as UTF-8 bytes, cut at a character boundary to fit the buffer.
+void StoreText(const CParamRow& r, const QString& szText) {
+    QByteArray bytes = szText.toUtf8();
+    int n = std::min<int>(bytes.size(), r.nCount - 1);
+    while (n > 0 && n < bytes.size() && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    char* psz = static_cast<char*>(r.pValue);
+    std::memcpy(psz, bytes.constData(), std::size_t(n));
+    psz[n] = '\0';
+}
+
+// The texture names with the prefix: the files "<prefix>*.JPG" of the textures
+// folder, each cut at its first '.'.
+QStringList TextureNames(const char* pszPrefix) {
+    const QString szFolder = QString::fromStdString(GetTexturesFolder());
+    QDir dir(szFolder);
+    QStringList vNames;
+    const QFileInfoList vFiles = dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& fi : vFiles) {
+        const QString szName = fi.fileName();
+        if (!szName.startsWith(QLatin1String(pszPrefix), Qt::CaseInsensitive) ||
+            !szName.endsWith(".jpg", Qt::CaseInsensitive))
+            continue;
+        vNames << szName.section('.', 0, 0);
+    }
+    if (vNames.isEmpty())
+        ZLog(LOG_TRACE, "Textures in %s/%s*.JPG ", szFolder.toLocal8Bit().constData(), pszPrefix);
+    return vNames;
+}
+
+} // namespace
+
+void SetColourChooser(PFNChooseColour pfn) {
+    g_pfnChooseColour = pfn;
+}
+
+bool ChooseColour(QWidget* pParent, COLORREF& col) {
+    if (g_pfnChooseColour) return g_pfnChooseColour(pParent, col);
+    const QColor c = QColorDialog::getColor(ToQColor(col), pParent);
+    if (!c.isValid()) return false;
+    col = RGB(c.red(), c.green(), c.blue());
+    return true;
+}
+
+QString TextFromBytes(const char* psz) {
+    const std::size_t n = std::strlen(psz);
+    return QString::fromStdString(gdi::TextToUtf8(psz, n));
+}
+
+CColourSwatch::CColourSwatch(const COLORREF* pCol, QWidget* pParent)
+    : QWidget(pParent), m_pCol(pCol) {
+    setMinimumSize(36, 16);
+}
+
+void CColourSwatch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect rc = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(rc, isEnabled() ? ToQColor(*m_pCol) : palette().color(QPalette::Window));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rc);
+}
+
+CPaletteGrid::CPaletteGrid(COLORREF* pColours, int n, QWidget* pParent)
+    : QWidget(pParent), m_pColours(pColours), m_n(n), m_nColumns(n > 36 ? 8 : 6), m_nInUse(n) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CPaletteGrid::SetCellsInUse(int n) {
+    m_nInUse = std::clamp(n, 0, m_n);
+    update();
+}
+
+QSize CPaletteGrid::sizeHint() const {
+    const int nRows = (m_n + m_nColumns - 1) / m_nColumns;
+    return {m_nColumns * 22 + 1, nRows * 18 + 1};
+}
+
+int CPaletteGrid::CellAt(QPoint pt) const {
+    const int nRows = (m_n + m_nColumns - 1) / m_nColumns;
+    const int cw = (width() - 1) / m_nColumns, ch = (height() - 1) / nRows;
+    if (cw <= 0 || ch <= 0 || pt.x() < 0 || pt.y() < 0) return -1;
+    const int iCol = pt.x() / cw, iRow = pt.y() / ch;
+    if (iCol >= m_nColumns || iRow >= nRows) return -1;
+    const int i = iRow * m_nColumns + iCol;
+    return i < m_n ? i : -1;
+}
+
+void CPaletteGrid::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int nRows = (m_n + m_nColumns - 1) / m_nColumns;
+    const int cw = (width() - 1) / m_nColumns, ch = (height() - 1) / nRows;
+    for (int i = 0; i < m_n; ++i) {
+        const QRect rc((i % m_nColumns) * cw, (i / m_nColumns) * ch, cw, ch);
+        if (i < m_nInUse && isEnabled())
+            p.fillRect(rc, ToQColor(m_pColours[i]));
+        else
+            p.fillRect(rc, QBrush(ToQColor(m_pColours[i]), Qt::Dense5Pattern));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(rc);
+    }
+}
+
+void CPaletteGrid::mousePressEvent(QMouseEvent* pEvent) {
+    const int i = CellAt(pEvent->position().toPoint());
+    if (i < 0) return;
+    if (i >= m_nInUse) {
+        Message("Increase the number of colors to\nedit this color");
+        return;
+    }
+    if (ChooseColour(this, m_pColours[i])) {
+        update();
+        emit Changed();
+    }
+}
+
+CRowsForm::CRowsForm(int iType, CParamTable& table, const std::vector<const CParamRow*>& vRows,
+                     QWidget* pParent)
+    : QWidget(pParent), m_iType(iType), m_Table(table) {
+    // Occurrences count rows sharing a key in table order, so hints can tell
+    // the four features of a record apart.
+    for (const CParamRow* pRow : vRows) {
+        int iOccurrence = 0;
+        for (const CParamRow& r : table.Rows()) {
+            if (&r == pRow) break;
+            if (std::strcmp(r.pszKey, pRow->pszKey) == 0 &&
+                !(r.uFlags & (PARAM_ALIAS | PARAM_NOT_WRITTEN)))
+                ++iOccurrence;
+        }
+        CShownRow shown;
+        shown.pRow = pRow;
+        shown.iOccurrence = iOccurrence;
+        shown.pHint = FindRowHint(iType, pRow->pszKey, iOccurrence);
+        m_vRows.push_back(shown);
+    }
+    auto* pColumns = new QHBoxLayout(this);
+    pColumns->setContentsMargins(0, 0, 0, 0);
+    const int nColumns = (static_cast<int>(m_vRows.size()) + ROWS_PER_COLUMN - 1) / ROWS_PER_COLUMN;
+    const int nPerColumn =
+        nColumns > 0 ? (static_cast<int>(m_vRows.size()) + nColumns - 1) / nColumns : 0;
+    QGridLayout* pGrid = nullptr;
+    for (std::size_t i = 0; i < m_vRows.size(); ++i) {
+        if (i % std::size_t(nPerColumn) == 0) {
+            if (pGrid) pGrid->setRowStretch(nPerColumn, 1);
+            pGrid = new QGridLayout;
+            pGrid->setColumnMinimumWidth(2, 140);
+            pGrid->setColumnStretch(2, 1);
+            pColumns->addLayout(pGrid);
+        }
+        AddRow(pGrid, static_cast<int>(i % std::size_t(nPerColumn)), m_vRows[i]);
+    }
+    if (pGrid) pGrid->setRowStretch(nPerColumn, 1);
+    UpdateEnabling();
+}
+
+const CShownRow* CRowsForm::FindRow(const char* pszKey, int iOccurrence) const {
+    for (const CShownRow& s : m_vRows)
+        if (s.iOccurrence == iOccurrence && std::strcmp(s.pRow->pszKey, pszKey) == 0) return &s;
+    return nullptr;
+}
+
+void CRowsForm::OnChanged() {
+    UpdateEnabling();
+    emit Changed();
+}
+
+QString CRowsForm::CaptionOf(const CShownRow& shown) const {
+    QString szCaption = QString::fromStdString(shown.pHint && shown.pHint->pszCaption
+                                                   ? shown.pHint->pszCaption
+                                                   : CaptionFromKey(shown.pRow->pszKey));
+    // Records repeated in one effect share their keys: number them.
+    const bool bRepeated = shown.iOccurrence > 0 || FindRow(shown.pRow->pszKey, 1) != nullptr;
+    if (bRepeated && !(shown.pHint && shown.pHint->pszCaption))
+        szCaption = QString("%1: %2").arg(shown.iOccurrence + 1).arg(szCaption);
+    return szCaption;
+}
+
+void CRowsForm::AddRow(QGridLayout* pGrid, int iGridRow, CShownRow& shown) {
+    const CParamRow& r = *shown.pRow;
+    const QString szCaption = CaptionOf(shown);
+    switch (r.eKind) {
+    case EParamKind::Int:
+        // Whole numbers that stand for named choices get the choices.
+        if (shown.pHint && shown.pHint->ppszLabels) {
+            AddEnum(pGrid, iGridRow, shown, szCaption);
+            break;
+        }
+        [[fallthrough]];
+    case EParamKind::Real:
+    case EParamKind::UInt:
+        AddNumber(pGrid, iGridRow, shown, szCaption);
+        break;
+    case EParamKind::Enum:
+        AddEnum(pGrid, iGridRow, shown, szCaption);
+        break;
+    case EParamKind::Bool: {
+        auto* pCheck = new QCheckBox(szCaption, this);
+        pCheck->setChecked(*static_cast<bool*>(r.pValue));
+        bool* pb = static_cast<bool*>(r.pValue);
+        connect(pCheck, &QCheckBox::toggled, this, [this, pb](bool b) {
+            *pb = b;
+            OnChanged();
+        });
+        pGrid->addWidget(pCheck, iGridRow, 0, 1, 3);
+        shown.pControl = pCheck;
+        shown.vWidgets = {pCheck};
+        break;
+    }
+    case EParamKind::Colour: {
+        COLORREF* pCol = static_cast<COLORREF*>(r.pValue);
+        auto* pButton = new QPushButton(szCaption, this);
+        auto* pSwatch = new CColourSwatch(pCol, this);
+        connect(pButton, &QPushButton::clicked, this, [this, pCol, pSwatch] {
+            if (!ChooseColour(this, *pCol)) return;
+            pSwatch->update();
+            OnChanged();
+        });
+        pGrid->addWidget(pButton, iGridRow, 0, 1, 2);
+        pGrid->addWidget(pSwatch, iGridRow, 2);
+        shown.pControl = pButton;
+        shown.vWidgets = {pButton, pSwatch};
+        break;
+    }
+    case EParamKind::ColourList:
+        AddColourList(pGrid, iGridRow, shown);
+        break;
+    case EParamKind::Text:
+        AddText(pGrid, iGridRow, shown, szCaption);
+        break;
+    }
+}
+
+void CRowsForm::AddNumber(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
+                          const QString& szCaption) {
+    const CParamRow& r = *shown.pRow;
+    auto* pLabel = new QLabel(szCaption, this);
+    auto* pEdit = new QLineEdit(this);
+    pEdit->setFixedWidth(64);
+    auto* pSlider = new QSlider(Qt::Horizontal, this);
+    double dLo, dHi;
+    NumericRange(r, shown.pHint, RowNumber(r), dLo, dHi);
+    if (r.eKind == EParamKind::Real) {
+        auto* pPair = new CDblSldrPair(pSlider, pEdit, this);
+        pPair->Init(static_cast<double*>(r.pValue), dLo, dHi, RealFormat(dLo, dHi));
+        connect(pPair, &CDblSldrPair::Changed, this, &CRowsForm::OnChanged);
+    } else {
+        auto* pPair = new CIntSldrPair(pSlider, pEdit, this);
+        CIntSldrPair::PFNGet pfnGet;
+        CIntSldrPair::PFNSet pfnSet;
+        if (r.eKind == EParamKind::UInt) {
+            unsigned* pu = static_cast<unsigned*>(r.pValue);
+            pfnGet = [pu] { return static_cast<long long>(*pu); };
+            pfnSet = [pu](long long ll) { *pu = static_cast<unsigned>(ll); };
+        } else {
+            int* pi = static_cast<int*>(r.pValue);
+            pfnGet = [pi] { return static_cast<long long>(*pi); };
+            pfnSet = [pi](long long ll) { *pi = static_cast<int>(ll); };
+        }
+        pPair->Init(pfnGet, pfnSet, static_cast<int>(dLo), static_cast<int>(dHi));
+        connect(pPair, &CIntSldrPair::Changed, this, &CRowsForm::OnChanged);
+    }
+    pLabel->setBuddy(pEdit);
+    pGrid->addWidget(pLabel, iGridRow, 0);
+    pGrid->addWidget(pEdit, iGridRow, 1);
+    pGrid->addWidget(pSlider, iGridRow, 2);
+    shown.pControl = pSlider;
+    shown.pEdit = pEdit;
+    shown.vWidgets = {pLabel, pEdit, pSlider};
+}
+
+void CRowsForm::AddEnum(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
+                        const QString& szCaption) {
+    const CParamRow& r = *shown.pRow;
+    int* pValue = static_cast<int*>(r.pValue);
+    auto* pLabel = new QLabel(szCaption, this);
+    if ((shown.pHint && shown.pHint->eShow == EShowAs::DirectionGrid) || IsDirectionRow(r)) {
+        auto* pBlock = new QWidget(this);
+        auto* pBlockGrid = new QGridLayout(pBlock);
+        pBlockGrid->setContentsMargins(0, 0, 0, 0);
+        pBlockGrid->setSpacing(2);
+        auto* pGroup = new QButtonGroup(pBlock);
+        for (int v = 0; v < 9; ++v) {
+            auto* pRadio = new QRadioButton(QString::fromUtf8(DIR_CELLS[v].pszText), pBlock);
+            pGroup->addButton(pRadio, v);
+            pBlockGrid->addWidget(pRadio, DIR_CELLS[v].iRow, DIR_CELLS[v].iCol);
+        }
+        if (QAbstractButton* pChecked = pGroup->button(*pValue)) pChecked->setChecked(true);
+        connect(pGroup, &QButtonGroup::idClicked, this, [this, pValue](int v) {
+            *pValue = v;
+            OnChanged();
+        });
+        pGrid->addWidget(pLabel, iGridRow, 0, Qt::AlignTop);
+        pGrid->addWidget(pBlock, iGridRow, 1, 1, 2);
+        shown.pControl = pBlock;
+        shown.vWidgets = {pLabel, pBlock};
+        return;
+    }
+    const char* const* ppszLabels =
+        r.ppszLabels ? r.ppszLabels : (shown.pHint ? shown.pHint->ppszLabels : nullptr);
+    auto* pCombo = new QComboBox(this);
+    std::vector<int> vOrder;
+    if (shown.pHint && shown.pHint->piOrder)
+        for (const int* p = shown.pHint->piOrder; *p >= 0; ++p)
+            vOrder.push_back(*p);
+    int nLabels = 0;
+    if (ppszLabels)
+        while (ppszLabels[nLabels])
+            ++nLabels;
+    if (vOrder.empty())
+        for (int v = 0; v < nLabels; ++v)
+            vOrder.push_back(v);
+    if (!ppszLabels) {
+        // Values without descriptions are listed by number.
+        double dLo, dHi;
+        NumericRange(r, shown.pHint, *pValue, dLo, dHi);
+        const int nValues = std::max({static_cast<int>(dHi) + 1, *pValue + 1, 3});
+        for (int v = 0; v < std::min(nValues, 64); ++v)
+            vOrder.push_back(v);
+    }
+    for (int v : vOrder)
+        pCombo->addItem(
+            ppszLabels && v < nLabels ? QString::fromUtf8(ppszLabels[v]) : QString::number(v), v);
+    pCombo->setCurrentIndex(pCombo->findData(*pValue));
+    connect(pCombo, &QComboBox::activated, this, [this, pValue, pCombo](int i) {
+        if (i < 0) return;
+        *pValue = pCombo->itemData(i).toInt();
+        OnChanged();
+    });
+    pLabel->setBuddy(pCombo);
+    pGrid->addWidget(pLabel, iGridRow, 0);
+    pGrid->addWidget(pCombo, iGridRow, 1, 1, 2);
+    shown.pControl = pCombo;
+    shown.vWidgets = {pLabel, pCombo};
+}
+
+void CRowsForm::AddColourList(QGridLayout* pGrid, int iGridRow, CShownRow& shown) {
+    const CParamRow& r = *shown.pRow;
+    COLORREF* pColours = static_cast<COLORREF*>(r.pValue);
+    auto* pBox = new QWidget(this);
+    auto* pBoxGrid = new QGridLayout(pBox);
+    pBoxGrid->setContentsMargins(0, 0, 0, 0);
+    QWidget* pMain = nullptr;
+    std::vector<CColourSwatch*> vSwatches;
+    int iNext = 0;
+    if (r.nCount <= 6) {
+        // A short list: one button and swatch per colour.
+        for (int i = 0; i < r.nCount; ++i) {
+            auto* pButton = new QPushButton(QString("Color &%1").arg(i + 1), pBox);
+            auto* pSwatch = new CColourSwatch(pColours + i, pBox);
+            vSwatches.push_back(pSwatch);
+            connect(pButton, &QPushButton::clicked, this, [this, pColours, i, pSwatch] {
+                if (!ChooseColour(this, pColours[i])) return;
+                pSwatch->update();
+                OnChanged();
+            });
+            pBoxGrid->addWidget(pButton, i, 0);
+            pBoxGrid->addWidget(pSwatch, i, 1);
+            if (!pMain) pMain = pButton;
+        }
+        iNext = r.nCount;
+    } else {
+        auto* pGridWidget = new CPaletteGrid(pColours, r.nCount, pBox);
+        if (const CPaletteRule* pRule = FindPaletteRule(m_iType, r.pszKey))
+            m_vLimitedGrids.emplace_back(pGridWidget, pRule);
+        connect(pGridWidget, &CPaletteGrid::Changed, this, &CRowsForm::OnChanged);
+        pBoxGrid->addWidget(pGridWidget, 0, 0, 1, 2);
+        pMain = pGridWidget;
+        iNext = 1;
+    }
+    if (r.pDefaults) {
+        auto* pDefaults = new QPushButton("Set Default Colors", pBox);
+        const CParamRow* pRow = shown.pRow;
+        connect(pDefaults, &QPushButton::clicked, this, [this, pRow, pBox] {
+            std::memcpy(pRow->pValue, pRow->pDefaults,
+                        sizeof(COLORREF) * std::size_t(pRow->nCount));
+            pBox->update();
+            for (QWidget* w : pBox->findChildren<QWidget*>())
+                w->update();
+            OnChanged();
+        });
+        pBoxGrid->addWidget(pDefaults, iNext, 0, 1, 2);
+    }
+    auto* pLabel = new QLabel(CaptionOf(shown), this);
+    pGrid->addWidget(pLabel, iGridRow, 0, Qt::AlignTop);
+    pGrid->addWidget(pBox, iGridRow, 1, 1, 2);
+    shown.pControl = pMain;
+    shown.vWidgets = {pLabel, pBox};
+}
+
+void CRowsForm::AddText(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
+                        const QString& szCaption) {
+    const CParamRow& r = *shown.pRow;
+    const EShowAs eShow = shown.pHint ? shown.pHint->eShow : EShowAs::Auto;
+    auto* pLabel = new QLabel(szCaption, this);
+    const QString szCurrent = TextFromBytes(static_cast<const char*>(r.pValue));
+    const CParamRow* pRow = shown.pRow;
+    if (eShow == EShowAs::FontList || eShow == EShowAs::TextureList) {
+        auto* pCombo = new QComboBox(this);
+        QStringList vNames = eShow == EShowAs::FontList ? QFontDatabase::families()
+                                                        : TextureNames(shown.pHint->pszPrefix);
+        vNames.removeDuplicates();
+        // The current name stays choosable even where it is not installed.
+        if (!szCurrent.isEmpty() && !vNames.contains(szCurrent, Qt::CaseInsensitive))
+            vNames.prepend(szCurrent);
+        pCombo->addItems(vNames);
+        pCombo->setCurrentIndex(static_cast<int>(vNames.indexOf(szCurrent)));
+        if (pCombo->currentIndex() < 0)
+            for (int i = 0; i < vNames.size(); ++i)
+                if (vNames[i].compare(szCurrent, Qt::CaseInsensitive) == 0)
+                    pCombo->setCurrentIndex(i);
+        const bool bFont = eShow == EShowAs::FontList;
+        connect(pCombo, &QComboBox::activated, this, [this, pRow, pCombo, bFont](int i) {
+            if (i < 0) {
+                Message(bFont ? "OnSelchangeFontCombo, Could not get font selection"
+                              : "Could not get texture selection");
+                return;
+            }
+            StoreText(*pRow, pCombo->itemText(i));
+            if (bFont)
+                // Fonts here are Unicode fonts: the character set is the default one.
+                for (CParamRow& r2 : m_Table.Rows())
+                    if (std::strcmp(r2.pszKey, "m_iCharSet") == 0 && r2.eKind == EParamKind::UInt)
+                        *static_cast<unsigned*>(r2.pValue) = 0;
+            OnChanged();
+        });
+        pLabel->setBuddy(pCombo);
+        pGrid->addWidget(pLabel, iGridRow, 0);
+        pGrid->addWidget(pCombo, iGridRow, 1, 1, 2);
+        shown.pControl = pCombo;
+        shown.vWidgets = {pLabel, pCombo};
+        return;
+    }
+    auto* pEdit = new QLineEdit(szCurrent, this);
+    pEdit->setCursorPosition(0);
+    // A text with its own refusal on OK may be typed longer, so that the
+    // refusal can say why; the others stop at the buffer's size.
+    if (!OkCheck(m_iType)) pEdit->setMaxLength(r.nCount - 1);
+    connect(pEdit, &QLineEdit::textEdited, this, [this, pRow](const QString& s) {
+        StoreText(*pRow, s);
+        OnChanged();
+    });
+    pLabel->setBuddy(pEdit);
+    pGrid->addWidget(pLabel, iGridRow, 0);
+    pGrid->addWidget(pEdit, iGridRow, 1, 1, 2);
+    shown.pControl = pEdit;
+    shown.pEdit = pEdit;
+    shown.vWidgets = {pLabel, pEdit};
+}
+
+void CRowsForm::UpdateEnabling() {
+    for (const CEnableRule* p = EnableRules(); p->pszTarget; ++p) {
+        if (p->iType != m_iType) continue;
+        const CShownRow* pTarget = FindRow(p->pszTarget);
+        if (!pTarget) continue;
+        const double v = Number(p->pszSource);
+        bool bEnable = true;
+        switch (p->eOp) {
+        case EEnableOp::NotEqual:
+            bEnable = v != p->dValue;
+            break;
+        case EEnableOp::Equal:
+            bEnable = v == p->dValue;
+            break;
+        case EEnableOp::Greater:
+            bEnable = v > p->dValue;
+            break;
+        }
+        for (QWidget* w : pTarget->vWidgets)
+            w->setEnabled(bEnable);
+    }
+    for (const auto& [pGrid, pRule] : m_vLimitedGrids)
+        pGrid->SetCellsInUse(static_cast<int>(Number(pRule->pszCountRow)));
+}
+
+void CRowsForm::RefreshColours() {
+    for (QWidget* w : findChildren<CColourSwatch*>())
+        w->update();
+    for (QWidget* w : findChildren<CPaletteGrid*>())
+        w->update();
+}
+
+double CRowsForm::Number(const char* pszKey) const {
+    for (const CParamRow& r : m_Table.Rows())
+        if (!(r.uFlags & PARAM_ALIAS) && std::strcmp(r.pszKey, pszKey) == 0) return RowNumber(r);
+    return 0.0;
+}
+
+std::string CRowsForm::Text(const char* pszKey) const {
+    if (const CShownRow* p = FindRow(pszKey); p && p->pEdit && p->pRow->eKind == EParamKind::Text)
+        return p->pEdit->text().toStdString();
+    for (const CParamRow& r : m_Table.Rows())
+        if (r.eKind == EParamKind::Text && std::strcmp(r.pszKey, pszKey) == 0)
+            return static_cast<const char*>(r.pValue);
+    return {};
+}
+
+} // namespace settings

@@ -1,0 +1,210 @@
+#include "SettingsDialog.h"
+
+#include "PrevControl.h"
+#include "RowsForm.h"
+#include "base/Log.h"
+#include "base/MessageBox.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <new>
+
+namespace settings {
+
+namespace {
+
+QPointer<QWidget> g_pDialogParent;
+
+bool IsBackgroundRow(const CParamRow& r) {
+    return std::strncmp(r.pszKey, "BKG_", 4) == 0;
+}
+
+// Rows shown as controls of their own: not the second lines of members
+// other rows own, not members kept out of presets, not hidden ones.
+bool IsShown(int iType, const CParamTable& table, const CParamRow& row) {
+    if (row.uFlags & (PARAM_ALIAS | PARAM_NOT_WRITTEN)) return false;
+    int iOccurrence = 0;
+    for (const CParamRow& r : table.Rows()) {
+        if (&r == &row) break;
+        if (std::strcmp(r.pszKey, row.pszKey) == 0 &&
+            !(r.uFlags & (PARAM_ALIAS | PARAM_NOT_WRITTEN)))
+            ++iOccurrence;
+    }
+    const CRowHint* pHint = FindRowHint(iType, row.pszKey, iOccurrence);
+    return !pHint || pHint->eShow != EShowAs::Hidden;
+}
+
+// The background designer: the background rows of the effect in a small dialog
+// of their own; Cancel puts the values back as they were.
+bool RunBackgroundDesigner(QWidget* pParent, int iType, CParamTable& table,
+                           const std::vector<const CParamRow*>& vRows) {
+    struct CSaved {
+        const CParamRow* pRow;
+        std::vector<unsigned char> vBytes;
+    };
+    std::vector<CSaved> vSaved;
+    for (const CParamRow* p : vRows) {
+        std::size_t n = 0;
+        switch (p->eKind) {
+        case EParamKind::Real:
+            n = sizeof(double);
+            break;
+        case EParamKind::Int:
+        case EParamKind::Enum:
+            n = sizeof(int);
+            break;
+        case EParamKind::UInt:
+            n = sizeof(unsigned);
+            break;
+        case EParamKind::Bool:
+            n = sizeof(bool);
+            break;
+        case EParamKind::Colour:
+            n = sizeof(COLORREF);
+            break;
+        case EParamKind::ColourList:
+            n = sizeof(COLORREF) * std::size_t(p->nCount);
+            break;
+        case EParamKind::Text:
+            n = std::size_t(p->nCount);
+            break;
+        }
+        const auto* pb = static_cast<const unsigned char*>(p->pValue);
+        vSaved.push_back({p, std::vector<unsigned char>(pb, pb + n)});
+    }
+    QDialog dlg(pParent);
+    dlg.setWindowTitle("Background");
+    auto* pLayout = new QVBoxLayout(&dlg);
+    pLayout->addWidget(new CRowsForm(iType, table, vRows, &dlg));
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(pButtons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(pButtons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    pLayout->addWidget(pButtons);
+    if (dlg.exec() == QDialog::Accepted) return true;
+    for (const CSaved& s : vSaved)
+        std::memcpy(s.pRow->pValue, s.vBytes.data(), s.vBytes.size());
+    return false;
+}
+
+bool RunSettingsDialog(CFilSpec& spec, CFilter& working) {
+    try {
+        CSettingsDialog dlg(spec, working, g_pDialogParent);
+        return dlg.exec() == QDialog::Accepted;
+    } catch (const std::bad_alloc&) {
+        Message("Not enough memory to open the settings of %s", working.GetName());
+        return false;
+    }
+}
+
+} // namespace
+
+CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, QWidget* pParent)
+    : QDialog(pParent), m_Spec(spec), m_Working(working), m_Table(working.Table()) {
+    const int iType = working.GetType();
+    const CFilterInfo& info = working.Info();
+    setWindowTitle(QString::fromUtf8(info.pszDialogCaption));
+    setModal(true);
+
+    std::vector<const CParamRow*> vRows;
+    for (const CParamRow& r : m_Table.Rows()) {
+        if (!IsShown(iType, m_Table, r)) continue;
+        (IsBackgroundRow(r) ? m_vBkgRows : vRows).push_back(&r);
+    }
+
+    m_pPrev = new CPrevControl(this);
+    m_pPrev->SetFilSpec(&spec);
+    m_pForm = new CRowsForm(iType, m_Table, vRows, this);
+
+    auto* pTop = new QHBoxLayout;
+    auto* pLeft = new QVBoxLayout;
+    pLeft->addWidget(m_pForm);
+    auto* pExtras = new QHBoxLayout;
+    if (!m_vBkgRows.empty()) {
+        m_pBkgButton = new QPushButton("Background...", this);
+        connect(m_pBkgButton, &QPushButton::clicked, this, &CSettingsDialog::EditBackground);
+        pExtras->addWidget(m_pBkgButton);
+    }
+    if (const CSeedButtons* pSeeds = FindSeedButtons(iType)) {
+        // Entry 0 is the seed the dialog opened with, entry i is (i + 1) * 371.
+        m_vSeeds.push_back(spec.m_uSeed);
+        for (int i = 1; i < pSeeds->nEntries; ++i)
+            m_vSeeds.push_back(static_cast<unsigned>((i + 1) * 371));
+        m_pSeedButton = new QPushButton(pSeeds->pszText, this);
+        connect(m_pSeedButton, &QPushButton::clicked, this, &CSettingsDialog::NextSeed);
+        pExtras->addWidget(m_pSeedButton);
+    }
+    pExtras->addStretch(1);
+    pLeft->addLayout(pExtras);
+    if (vRows.empty() && m_vBkgRows.empty()) pLeft->addStretch(1);
+    pTop->addLayout(pLeft, 1);
+    pTop->addSpacing(12);
+    pTop->addWidget(m_pPrev, 0, Qt::AlignTop);
+
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &CSettingsDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &CSettingsDialog::reject);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pTop, 1);
+    pLayout->addWidget(pButtons);
+
+    // The preview takes at most 55% of the dialog's height.
+    setMinimumHeight(CPrevControl::PREVIEW_SIDE * 100 / 55 + 1);
+    connect(m_pForm, &CRowsForm::Changed, this, &CSettingsDialog::Invalidate);
+    connect(m_pPrev, &CPrevControl::Changed, this, &CSettingsDialog::Invalidate);
+    m_pPrev->Init(PreviewLevel(iType));
+    Invalidate();
+}
+
+CSettingsDialog::~CSettingsDialog() {
+    m_pPrev->Stop();
+}
+
+void CSettingsDialog::Invalidate() {
+    if (m_bRefreshQueued) return;
+    m_bRefreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bRefreshQueued = false;
+        m_pForm->RefreshColours();
+        m_pPrev->RefreshPreview(m_Working);
+    });
+}
+
+void CSettingsDialog::EditBackground() {
+    if (RunBackgroundDesigner(this, m_Working.GetType(), m_Table, m_vBkgRows)) Invalidate();
+}
+
+void CSettingsDialog::NextSeed() {
+    if (m_vSeeds.empty()) return;
+    m_iSeed = (m_iSeed + 1) % m_vSeeds.size();
+    m_pPrev->SetRandomSeed(m_vSeeds[m_iSeed]);
+}
+
+void CSettingsDialog::accept() {
+    if (PFNOkCheck pfn = OkCheck(m_Working.GetType()))
+        if (const char* pszRefusal = pfn(*m_pForm)) {
+            ShowMessageText(pszRefusal);
+            return;
+        }
+    m_pPrev->Stop();
+    m_pPrev->WriteBack();
+    ZLog(LOG_TRACE, "Settings of %s accepted\n", m_Working.GetName());
+    QDialog::accept();
+}
+
+void CSettingsDialog::reject() {
+    m_pPrev->Stop();
+    QDialog::reject();
+}
+
+void InstallSettingsDialogs(QWidget* pParent) {
+    g_pDialogParent = pParent;
+    SetParamsDialogHandler(&RunSettingsDialog);
+}
+
+} // namespace settings
