@@ -17,6 +17,8 @@ int BorderWidth(double dPercent, int iWidth, int iHeight) {
     return static_cast<int>(p * 0.01 * std::sqrt(w * w + h * h));
 }
 
+CZarfView::CZarfView(CMivoApp& app) : m_App(app) {}
+
 CZarfView::~CZarfView() = default;
 
 void CZarfView::SetSurface(std::unique_ptr<CDADC> pSurface) {

@@ -22,7 +22,7 @@ int BorderWidth(double dPercent, int iWidth, int iHeight);
 
 class CZarfView {
 public:
-    explicit CZarfView(CMivoApp& app) : m_App(app) {}
+    explicit CZarfView(CMivoApp& app);
     ~CZarfView();
 
     // Builds the drawing surface from a DIB: border, the open-image wizard

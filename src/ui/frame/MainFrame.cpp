@@ -1,0 +1,599 @@
+#include "MainFrame.h"
+
+#include "Convert.h"
+#include "Icons.h"
+#include "QtUiPort.h"
+#include "ViewWidget.h"
+#include "app/Commands.h"
+#include "app/Settings.h"
+#include "base/Log.h"
+#include "base/MessageBox.h"
+#include "doc/MivoApp.h"
+#include "imaging/DADC.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace frame {
+
+namespace {
+
+constexpr int POLL_MS = 100;
+constexpr int MULTIPLE_MS = 1500;
+// The status text scrolls one character for every this many polls.
+constexpr int MARQUEE_POLLS = 5;
+constexpr int STATUS_CHARS = 40;
+constexpr const char* IDLE_MESSAGE = "For Help, press F1, for Inspiration, press F7";
+
+// The menus of the menu bar and their entries in order (0: a separator). An
+// entry's text is its command's (the second text where it has one in that menu).
+struct CMenuDef {
+    const char* pszTitle;
+    std::vector<int> ids;
+    bool bSecondText = false;
+};
+
+const std::vector<CMenuDef>& MainMenus() {
+    static const std::vector<CMenuDef> menus = {
+        {"&File", {32782, 57603, 57602, 0, 57606, 57607, 0, 32839, 32840, 32841, 32842, 0, 57665}},
+        {"&Edit", {57634, 32856, 57637, 32855, 0, 32770}},
+        {"&Sequence",
+         {32803, 32773, 32774, 32801, 0, 32788, 32769, 32780, 32843, 32853, 32857, 0, 32771,
+          32864}},
+        {"&Properties", {32788, 32781, 32786, 0, 32804, 32771}, true},
+        {"&View", {32850, 32809, 32851, 32811, 0, 32806, 32807, 0, 59392}},
+        {"&Window", {57650, 57651}},
+        {"&Help", {57667, 105, 0, 57664}},
+    };
+    return menus;
+}
+
+QString MenuText(const char* psz) {
+    // The part after the tab is the key; Qt shows the action's own shortcut.
+    QString s = QString::fromUtf8(psz);
+    return s.left(s.indexOf('\t'));
+}
+
+int QtKey(const char* pszKey, unsigned uFlags) {
+    const QString k = QString::fromLatin1(pszKey);
+    if (k.size() == 1 && k[0].isLetter()) return Qt::Key_A + (k[0].toUpper().unicode() - 'A');
+    if (k.startsWith('F') && k.size() > 1) return Qt::Key_F1 + k.mid(1).toInt() - 1;
+    if (k == "Left") return Qt::Key_Left;
+    if (k == "Right") return Qt::Key_Right;
+    if (k == "Del") return Qt::Key_Delete;
+    if (k == "Ins") return Qt::Key_Insert;
+    if (k == "Esc") return Qt::Key_Escape;
+    if (k == "Backspace") return Qt::Key_Backspace;
+    const int iPad = (uFlags & KEYF_KEYPAD) ? int(Qt::KeypadModifier) : 0;
+    if (k == "+") return int(Qt::Key_Plus) | iPad;
+    if (k == "-") return int(Qt::Key_Minus) | iPad;
+    return 0;
+}
+
+QKeySequence KeySequence(const CKeyBinding& k) {
+    int iKey = QtKey(k.pszKey, k.uFlags);
+    if (iKey == 0) return {};
+    if (k.uMods & KEYMOD_CTRL) iKey |= Qt::ControlModifier;
+    if (k.uMods & KEYMOD_SHIFT) iKey |= Qt::ShiftModifier;
+    if (k.uMods & KEYMOD_ALT) iKey |= Qt::AltModifier;
+    return QKeySequence(iKey);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CMivoApp& app) : m_App(app), m_pPort(std::make_unique<CQtUiPort>(*this)) {
+    setObjectName("Zarfex 13.00");
+    setWindowIcon(ProgramIcon());
+    m_pMdi = new QMdiArea(this);
+    m_pMdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_pMdi);
+    connect(m_pMdi, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    BuildActions();
+    BuildMenus();
+    BuildToolbar();
+    BuildStatusBar();
+    setAcceptDrops(true);
+    SetUiPort(m_pPort.get());
+    UpdateTitle();
+
+    m_pPollTimer = new QTimer(this);
+    connect(m_pPollTimer, &QTimer::timeout, this, &CMainFrame::PollGeneration);
+    m_pPollTimer->start(POLL_MS);
+    m_pMultiTimer = new QTimer(this);
+    connect(m_pMultiTimer, &QTimer::timeout, this, &CMainFrame::TickMultiple);
+    m_pMultiTimer->start(MULTIPLE_MS);
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame() {
+    // The workspace outlives this object's own part: no more calls back.
+    disconnect(m_pMdi, nullptr, this, nullptr);
+    m_pPollTimer->stop();
+    m_pMultiTimer->stop();
+    SetUiPort(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void CMainFrame::BuildActions() {
+    for (const CCommand& c : CommandTable()) {
+        auto* pAction = new QAction(this);
+        if (c.pszMenuText) pAction->setText(MenuText(c.pszMenuText));
+        const int iId = c.iId;
+        connect(pAction, &QAction::triggered, this, [this, iId] { Run(iId); });
+        m_Actions[c.iId] = pAction;
+        // Keys work wherever the focus is in the main window, also in a view.
+        pAction->setShortcutContext(Qt::WindowShortcut);
+        addAction(pAction);
+    }
+    std::map<int, QList<QKeySequence>> keys;
+    for (const CKeyBinding& k : AcceleratorTable()) {
+        if ((k.uFlags & KEYF_MOUSE) || !HasHandler(k.iCommand)) continue;
+        const QKeySequence seq = KeySequence(k);
+        if (!seq.isEmpty()) keys[k.iCommand] << seq;
+    }
+    for (auto& [iId, list] : keys)
+        if (QAction* p = Action(iId)) p->setShortcuts(list);
+    for (int iId :
+         {32803, 32773, 32774, 32801, 32788, 32769, 32780, 32781, 32843, 32853, 32857, 32770,
+          32792, 32771, 32806, 32807, 32811, 32786, 32782, 57603, 57607, 57634, 57637})
+        if (QAction* p = Action(iId)) p->setIcon(CommandIcon(iId));
+    if (QAction* p = Action(ID_STOP)) p->setText("STOP");
+    if (QAction* p = Action(59392)) p->setCheckable(true), p->setChecked(true);
+}
+
+void CMainFrame::BuildMenus() {
+    int iMenu = 0;
+    for (const CMenuDef& def : MainMenus()) {
+        // The PRO menu goes in before Window.
+        if (iMenu++ == 5) {
+            QMenu* pPro = menuBar()->addMenu("PRO");
+            for (const CMenuItem& item : ProMenuItems())
+                if (QAction* p = Action(item.iId)) {
+                    p->setText(MenuText(item.pszText));
+                    pPro->addAction(p);
+                }
+            connect(pPro, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+        }
+        QMenu* pMenu = menuBar()->addMenu(def.pszTitle);
+        for (int iId : def.ids) {
+            if (iId == 0) {
+                pMenu->addSeparator();
+                continue;
+            }
+            QAction* pAction = Action(iId);
+            if (!pAction) continue;
+            const CCommand* pCmd = FindCommand(iId);
+            if (def.bSecondText && pCmd && pCmd->pszMenuText2) {
+                // The same command under its second name: an action of its own.
+                auto* pSecond = new QAction(MenuText(pCmd->pszMenuText2), pMenu);
+                connect(pSecond, &QAction::triggered, this, [this, iId] { Run(iId); });
+                connect(pAction, &QAction::changed, pSecond,
+                        [pSecond, pAction] { pSecond->setEnabled(pAction->isEnabled()); });
+                pMenu->addAction(pSecond);
+            } else {
+                pMenu->addAction(pAction);
+            }
+        }
+        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+        if (iMenu == 1) {
+            m_pFileMenu = pMenu;
+            connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::RebuildRecentFiles);
+        }
+    }
+    RebuildRecentFiles();
+}
+
+void CMainFrame::BuildToolbar() {
+    m_pToolBar = addToolBar("Toolbar");
+    m_pToolBar->setObjectName("toolbar");
+    m_pToolBar->setIconSize(QSize(24, 24));
+    for (int iId : ToolbarButtons()) {
+        if (iId == ID_SEPARATOR) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        if (QAction* p = Action(iId)) {
+            m_pToolBar->addAction(p);
+            const CCommand* pCmd = FindCommand(iId);
+            QString tip = pCmd && pCmd->pszMenuText ? MenuText(pCmd->pszMenuText) : p->text();
+            tip.remove('&');
+            if (!p->shortcut().isEmpty()) tip += " (" + p->shortcut().toString() + ")";
+            p->setToolTip(tip);
+        }
+    }
+    if (QAction* p = Action(59392)) {
+        connect(m_pToolBar, &QToolBar::visibilityChanged, p, &QAction::setChecked);
+    }
+}
+
+void CMainFrame::BuildStatusBar() {
+    m_pMessageStack = new QStackedWidget(this);
+    m_pMessage = new QLabel(IDLE_MESSAGE, m_pMessageStack);
+    m_pProgress = new QProgressBar(m_pMessageStack);
+    m_pProgress->setRange(0, 100);
+    m_pProgress->setTextVisible(true);
+    m_pMessageStack->addWidget(m_pMessage);
+    m_pMessageStack->addWidget(m_pProgress);
+    statusBar()->addWidget(m_pMessageStack, 1);
+    m_pStatusPane = new QLabel("Welcome", this);
+    m_pStatusPane->setFrameShape(QFrame::StyledPanel);
+    m_pStatusPane->setMinimumWidth(
+        m_pStatusPane->fontMetrics().horizontalAdvance(QString(STATUS_CHARS, 'n')));
+    statusBar()->addPermanentWidget(m_pStatusPane);
+}
+
+void CMainFrame::RebuildRecentFiles() {
+    const CAppSettings& settings = m_App.Settings();
+    for (int i = 0; i < MRU_COUNT; ++i) {
+        QAction* p = Action(ID_FILE_MRU_FIRST + i);
+        if (!p) continue;
+        const bool bUsed = IsMRUEntryUsed(settings, i);
+        p->setText(QString::fromStdString(
+            RecentFileMenuText(i, bUsed ? settings.aszMRU[i].c_str() : nullptr)));
+        p->setEnabled(bUsed && m_App.IsIdle());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+QAction* CMainFrame::Action(int iId) const {
+    auto it = m_Actions.find(iId);
+    return it == m_Actions.end() ? nullptr : it->second;
+}
+
+CCommandState CMainFrame::CommandState() const {
+    CCommandState st = m_App.CommandState();
+    const QMdiSubWindow* pActive = m_pMdi->activeSubWindow();
+    st.bFrameShown = pActive && !pActive->isMinimized();
+    return st;
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const CCommandState st = CommandState();
+    for (auto& [iId, pAction] : m_Actions)
+        pAction->setEnabled(IsCommandEnabled(iId, st));
+}
+
+bool CMainFrame::Run(int iId) {
+    const CCommandState st = CommandState();
+    if (!IsCommandEnabled(iId, st)) return false;
+    bool bDone = false;
+    switch (iId) {
+    case 57602: // close: through the window, which asks first
+        if (QMdiSubWindow* p = m_pMdi->activeSubWindow()) p->close();
+        bDone = true;
+        break;
+    default:
+        bDone = m_App.RunCommand(iId) || RunFrameCommand(iId);
+        break;
+    }
+    SyncDocuments();
+    if (CZarfFilterDoc* pDoc = m_App.ActiveDocument()) {
+        switch (iId) {
+        case ID_ZOOM_30:
+        case ID_ZOOM_50:
+        case ID_ZOOM_70:
+        case ID_ZOOM_NORMAL:
+        case ID_ZOOM_IN:
+        case ID_ZOOM_OUT:
+            if (CChildFrame* pChild = ChildOf(pDoc)) pChild->FitToImage();
+            break;
+        default:
+            break;
+        }
+    }
+    UpdateCommandStates();
+    UpdateTitle();
+    return bDone;
+}
+
+bool CMainFrame::RunFrameCommand(int iId) {
+    switch (iId) {
+    case 57606: {
+        QPageSetupDialog dlg(&m_Printer, this);
+        dlg.exec();
+        return true;
+    }
+    case 57607:
+        Print();
+        return true;
+    case 57665:
+        close();
+        return true;
+    case 59392:
+        m_pToolBar->setVisible(!m_pToolBar->isVisible());
+        return true;
+    case 57650:
+        m_pMdi->cascadeSubWindows();
+        return true;
+    case 57651:
+        m_pMdi->tileSubWindows();
+        return true;
+    case 32814:
+        m_pPort->Guidance(277, "Control-Z and Control-Y are not used in Zarfex. You can use the "
+                               "sequence overview dialog (see the toolbar icon) to move among the "
+                               "images you have created.\nAlternatively use the back and forward "
+                               "cursor keys on your keyboard or in the toolbar");
+        return true;
+    case 32872:
+        Message("Installing Zarfex as a plug-in of paint programs is not available in this "
+                "version.");
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::Print() {
+    CZarfFilterDoc* pDoc = m_App.ActiveDocument();
+    if (!pDoc || !pDoc->View().Surface()) {
+        ZLog(LOG_ERROR, "m_pDrwDC == NULL in CZarfView::PrintDraw\n");
+        return;
+    }
+    QPrintDialog dlg(&m_Printer, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    const QImage image = ImageFromDADC(pDoc->View().Surface());
+    QPainter p;
+    if (!p.begin(&m_Printer)) {
+        Message("Could not start printing.");
+        return;
+    }
+    // The whole image, as large as the page allows, centred.
+    const QRect page = p.viewport();
+    const int pw = page.width(), ph = page.height(), w = image.width(), h = image.height();
+    const long long e = static_cast<long long>(pw) * h / w, f = static_cast<long long>(ph) * w / h;
+    QRect target = ph < e ? QRect(static_cast<int>((pw - f) / 2), 0, static_cast<int>(f), ph)
+                          : QRect(0, static_cast<int>((ph - e) / 2), pw, static_cast<int>(e));
+    p.drawImage(target, image);
+    p.end();
+}
+
+void CMainFrame::OpenFiles(const QStringList& files) {
+    for (const QString& file : files) {
+        if (!m_App.IsIdle()) break;
+        m_App.OpenDocumentFile(QFileInfo(file).absoluteFilePath().toStdString().c_str());
+        SyncDocuments();
+    }
+    UpdateCommandStates();
+    UpdateTitle();
+}
+
+// ---------------------------------------------------------------------------
+// Documents and their windows
+
+CChildFrame* CMainFrame::ChildOf(const CZarfFilterDoc* pDoc) const {
+    for (QMdiSubWindow* p : m_pMdi->subWindowList()) {
+        auto* pChild = qobject_cast<CChildFrame*>(p);
+        if (pChild && &pChild->Document() == pDoc) return pChild;
+    }
+    return nullptr;
+}
+
+void CMainFrame::SyncDocuments() {
+    const auto& docs = m_App.Documents();
+    for (QMdiSubWindow* p : m_pMdi->subWindowList()) {
+        auto* pChild = qobject_cast<CChildFrame*>(p);
+        if (!pChild) continue;
+        const bool bAlive = std::any_of(docs.begin(), docs.end(), [&](const auto& d) {
+            return d.get() == &pChild->Document();
+        });
+        if (!bAlive) pChild->CloseWithoutAsking();
+    }
+    for (const auto& pDoc : docs) {
+        if (!pDoc->Original() || ChildOf(pDoc.get())) continue;
+        auto* pChild = new CChildFrame(*pDoc, *this);
+        m_pMdi->addSubWindow(pChild);
+        pChild->show();
+        pChild->FitToImage();
+    }
+    if (CChildFrame* pActive = ChildOf(m_App.ActiveDocument()))
+        if (m_pMdi->activeSubWindow() != pActive) m_pMdi->setActiveSubWindow(pActive);
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow) {
+    if (auto* pChild = qobject_cast<CChildFrame*>(pWindow))
+        m_App.SetActiveDocument(&pChild->Document());
+    UpdateCommandStates();
+    UpdateTitle();
+}
+
+bool CMainFrame::CloseDocumentOf(CChildFrame& child) {
+    m_App.SetActiveDocument(&child.Document());
+    if (!m_App.CloseDocument(&child.Document())) return false;
+    QTimer::singleShot(0, this, [this] {
+        UpdateCommandStates();
+        UpdateTitle();
+    });
+    return true;
+}
+
+void CMainFrame::RefreshView(CZarfFilterDoc& doc) {
+    if (CChildFrame* pChild = ChildOf(&doc)) {
+        pChild->View()->Refresh();
+        ViewPainted(*pChild->View());
+    }
+}
+
+void CMainFrame::ViewPainted(CViewWidget& view) {
+    CZarfFilterDoc& doc = view.Document();
+    doc.UpdateTitle(doc.View().Zoom());
+    if (CChildFrame* pChild = ChildOf(&doc)) {
+        const QString title = QString::fromStdString(doc.Title());
+        if (pChild->windowTitle() != title) pChild->setWindowTitle(title);
+    }
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle() {
+    std::string sz = "Zarfex";
+    if (const CZarfFilterDoc* pDoc = m_App.ActiveDocument())
+        if (pDoc->Original()) sz += " - [" + pDoc->TitleText(pDoc->View().Zoom()) + "]";
+    const QString title = QString::fromStdString(ProTitle(sz));
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+void CMainFrame::OnViewDoubleClick(CViewWidget& view) {
+    m_App.SetActiveDocument(&view.Document());
+    if (!m_App.IsIdle()) {
+        StringBox(61220);
+        return;
+    }
+    if (view.Document().CurrentImage() != 0) Run(ID_EFFECT_SETTINGS);
+}
+
+void CMainFrame::OnViewPressed(CViewWidget& view) {
+    // A click during a multiple-image run ends the run.
+    if (view.Document().Batcher().IsActive()) m_App.OnStop();
+}
+
+void CMainFrame::ShowContextMenu(CViewWidget& view, const QPoint& ptGlobal) {
+    if (CChildFrame* pChild = ChildOf(&view.Document())) m_pMdi->setActiveSubWindow(pChild);
+    m_App.SetActiveDocument(&view.Document());
+    const CCommandState st = CommandState();
+    QMenu menu(this);
+    for (const CMenuItem& item : ContextMenuItems()) {
+        QAction* pItem = menu.addAction(MenuText(item.pszText));
+        const int iId = item.iId;
+        pItem->setEnabled(IsCommandEnabled(iId, st));
+        if (QAction* pMain = Action(iId)) pItem->setShortcuts(pMain->shortcuts());
+        connect(pItem, &QAction::triggered, this, [this, iId] { Run(iId); });
+    }
+    menu.exec(ptGlobal);
+}
+
+// ---------------------------------------------------------------------------
+// Timers and the status bar
+
+void CMainFrame::PollGeneration() {
+    if (m_bInPoll) return;
+    m_bInPoll = true;
+    const bool bEnded = m_App.Poll();
+    if (bEnded) SyncDocuments();
+    ShowProgress(m_App.IsThreadRunning() ? m_App.Generation().CurrentPercent() : 101);
+    UpdateCommandStates();
+    UpdateTitle();
+    m_bInPoll = false;
+}
+
+void CMainFrame::TickMultiple() {
+    if (m_App.IsThreadRunning()) return;
+    m_App.Tick1500();
+    UpdateCommandStates();
+}
+
+void CMainFrame::ShowProgress(int iPercent) {
+    const std::string szStatus = m_App.Generation().StatusText();
+    if (iPercent >= 0 && iPercent < 100) {
+        if (m_pMessageStack->currentWidget() != m_pProgress) {
+            m_pMessageStack->setCurrentWidget(m_pProgress);
+            m_iMarquee = 0;
+        }
+        m_pProgress->setValue(iPercent);
+        if (szStatus != m_szShownStatus) m_iMarquee = 0;
+        m_szShownStatus = szStatus;
+        // While the bar shows, the status text turns one character a step.
+        if (!szStatus.empty() && ++m_iPollCount % MARQUEE_POLLS == 0) {
+            std::string szTurned;
+            for (std::size_t i = 0; i < szStatus.size(); ++i)
+                szTurned += szStatus[(i + static_cast<std::size_t>(m_iMarquee)) % szStatus.size()];
+            ++m_iMarquee;
+            m_pStatusPane->setText(QString::fromStdString(szTurned));
+        } else if (m_pStatusPane->text().isEmpty() || szStatus.empty()) {
+            m_pStatusPane->setText(QString::fromStdString(szStatus));
+        }
+        return;
+    }
+    if (m_pMessageStack->currentWidget() != m_pMessage)
+        m_pMessageStack->setCurrentWidget(m_pMessage);
+    if (!szStatus.empty() || m_szShownStatus != szStatus) {
+        m_szShownStatus = szStatus;
+        if (!szStatus.empty()) m_pStatusPane->setText(QString::fromStdString(szStatus));
+    }
+}
+
+QString CMainFrame::StatusPaneText() const {
+    return m_pStatusPane->text();
+}
+
+bool CMainFrame::ProgressShown() const {
+    return m_pMessageStack->currentWidget() == m_pProgress;
+}
+
+// ---------------------------------------------------------------------------
+// Closing and dropping
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    if (m_App.IsThreadRunning()) {
+        StringBox(61220);
+        pEvent->ignore();
+        return;
+    }
+    const RECT rc{geometry().left(), geometry().top(), geometry().right() + 1,
+                  geometry().bottom() + 1};
+    if (isMaximized()) {
+        const QRect r = normalGeometry();
+        StoreWindowPlacement(m_App.Settings(), EPlacementReport::Ok,
+                             RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1},
+                             EWindowShow::Maximised);
+    } else {
+        StoreWindowPlacement(m_App.Settings(), EPlacementReport::Ok, rc, EWindowShow::Normal);
+    }
+    for (QMdiSubWindow* p : m_pMdi->subWindowList()) {
+        m_pMdi->setActiveSubWindow(p);
+        if (!p->close()) {
+            pEvent->ignore();
+            return;
+        }
+    }
+    pEvent->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent) {
+    if (pEvent->mimeData()->hasUrls()) pEvent->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent) {
+    const QList<QUrl> urls = pEvent->mimeData()->urls();
+    if (urls.isEmpty()) {
+        Message("This file cannot be dropped into Zarfex");
+        return;
+    }
+    if (urls.size() > 1)
+        Message("You can only drop one file at a time.\nZarfex will now pick the first file\n");
+    const QString path = urls.first().toLocalFile();
+    if (path.isEmpty() || !QFileInfo(path).isReadable()) {
+        Message("Files of this type cannot be dropped into Zarfex");
+        return;
+    }
+    pEvent->acceptProposedAction();
+    if (!IsCommandEnabled(ID_FILE_OPEN, CommandState())) return;
+    OpenFiles({path});
+}
+
+} // namespace frame

@@ -1,0 +1,108 @@
+// The main window: the document windows in a workspace, the menus, toolbar and
+// keys built from the command table, the status bar with the status text and
+// the progress bar, the poll and multiple-image timers, drag and drop, and
+// closing. Every menu entry, key and toolbar button goes through Run(), which
+// asks the command table whether it is enabled and hands the command to the
+// document layer (or, for the windows' own commands, handles it here).
+#pragma once
+
+#include <QMainWindow>
+#include <QPrinter>
+
+#include <map>
+#include <memory>
+
+class CMivoApp;
+class CZarfFilterDoc;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QStackedWidget;
+class QTimer;
+class QToolBar;
+struct CCommandState;
+
+namespace frame {
+
+class CChildFrame;
+class CViewWidget;
+class CQtUiPort;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CMivoApp& app);
+    ~CMainFrame() override;
+
+    CMivoApp& App() const { return m_App; }
+    QMdiArea* MdiArea() const { return m_pMdi; }
+    CQtUiPort& Port() const { return *m_pPort; }
+
+    // The one way commands run: false when the command is disabled or unknown.
+    bool Run(int iId);
+    // The action of a command id (menus, toolbar and keys share it), or null.
+    QAction* Action(int iId) const;
+    // Opens image files as new documents (command line, drops, a second start).
+    void OpenFiles(const QStringList& files);
+    // Enables and disables every action from the command table's rules.
+    void UpdateCommandStates();
+    CCommandState CommandState() const;
+
+    // Called by the views and the port.
+    void RefreshView(CZarfFilterDoc& doc);
+    void ViewPainted(CViewWidget& view);
+    void OnViewDoubleClick(CViewWidget& view);
+    void OnViewPressed(CViewWidget& view);
+    void ShowContextMenu(CViewWidget& view, const QPoint& ptGlobal);
+    bool CloseDocumentOf(CChildFrame& child);
+    CChildFrame* ChildOf(const CZarfFilterDoc* pDoc) const;
+
+    // The two timers' work, callable from tests.
+    void PollGeneration();
+    void TickMultiple();
+    // The status pane's text and whether the progress bar shows.
+    QString StatusPaneText() const;
+    bool ProgressShown() const;
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildStatusBar();
+    void RebuildRecentFiles();
+    // Makes windows for new documents and drops those of closed ones.
+    void SyncDocuments();
+    void OnSubWindowActivated(QMdiSubWindow* pWindow);
+    bool RunFrameCommand(int iId);
+    void Print();
+    void UpdateTitle();
+    void ShowProgress(int iPercent);
+
+    CMivoApp& m_App;
+    std::unique_ptr<CQtUiPort> m_pPort;
+    QMdiArea* m_pMdi = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QMenu* m_pFileMenu = nullptr;
+    std::map<int, QAction*> m_Actions;
+    QStackedWidget* m_pMessageStack = nullptr;
+    QLabel* m_pMessage = nullptr;
+    QProgressBar* m_pProgress = nullptr;
+    QLabel* m_pStatusPane = nullptr;
+    QTimer* m_pPollTimer = nullptr;
+    QTimer* m_pMultiTimer = nullptr;
+    QPrinter m_Printer;
+    std::string m_szShownStatus;
+    int m_iMarquee = 0;
+    int m_iPollCount = 0;
+    bool m_bInPoll = false;
+};
+
+} // namespace frame

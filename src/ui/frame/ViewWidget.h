@@ -1,0 +1,68 @@
+// A document's view in its child window: the shown image at the view's zoom,
+// with scroll bars, the double click and the context menu. It only paints and
+// forwards; what the commands do lives in the document layer.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QPixmap>
+
+class CZarfFilterDoc;
+
+namespace frame {
+
+class CMainFrame;
+
+class CViewWidget : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    CViewWidget(CZarfFilterDoc& doc, CMainFrame& frame, QWidget* pParent = nullptr);
+    CZarfFilterDoc& Document() const { return m_Doc; }
+    // Takes the document's picture again (after a generation, a move, a zoom).
+    void Refresh();
+    // The zoomed image's size.
+    QSize ZoomedSize() const;
+    const QImage& Image() const { return m_Image; }
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+
+private:
+    void UpdateScrollBars();
+
+    CZarfFilterDoc& m_Doc;
+    CMainFrame& m_Frame;
+    QImage m_Image;
+    QPixmap m_Scaled; // the image at the zoom, made once per zoom
+    int m_iScaledZoom = 0;
+};
+
+// The child window around a view; closing it closes the document after its
+// save question, and is refused while an image is being made.
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    CChildFrame(CZarfFilterDoc& doc, CMainFrame& frame);
+    CViewWidget* View() const { return m_pView; }
+    CZarfFilterDoc& Document() const { return m_Doc; }
+    // Sizes the window to show the zoomed image whole where the workspace allows.
+    void FitToImage();
+    // Closed by the program after the document is gone: no questions.
+    void CloseWithoutAsking();
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    CZarfFilterDoc& m_Doc;
+    CMainFrame& m_Frame;
+    CViewWidget* m_pView = nullptr;
+    bool m_bForce = false;
+};
+
+} // namespace frame

@@ -1,0 +1,161 @@
+// The main window driven through its keys and menus: the command table decides
+// what is enabled, F7 makes images on the worker while the window stays live,
+// Esc stops one, the arrows step through the sequence, the zoom keys work.
+#include "frame/MainFrame.h"
+#include "TestSupport.h"
+#include "base/Log.h"
+#include "base/Registry.h"
+#include "doc/ImageCache.h"
+#include "doc/MivoApp.h"
+#include "engine/FilterRegistry.h"
+#include "frame/QtUiPort.h"
+#include "frame/ViewWidget.h"
+#include "imaging/DADC.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+const std::string SAMPLE = std::string(ZARFEX_SOURCE_DIR) + "/samples/astronaut.png";
+
+class MainFrameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetRegistryFile(m_Dir.File("registry"));
+        CStartOptions options;
+        options.isValidEffectType = IsFilterType;
+        ASSERT_TRUE(m_App.StartUp(options));
+        m_App.Settings().iAALevel = 1;
+        m_App.SetGuidanceEnabled(false);
+        m_pFrame = std::make_unique<frame::CMainFrame>(m_App);
+        m_pFrame->resize(1000, 800);
+        m_pFrame->show();
+        m_pFrame->activateWindow();
+        // Keys reach the actions only in the active window.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
+    }
+    void TearDown() override {
+        m_pFrame.reset();
+        m_App.ShutDown();
+        SetUiThread(false);
+        SetRegistryFile("");
+        TheImageCache().SetTempFolder("");
+        TheLogger().Reset();
+    }
+    void Key(int iKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* pTarget = QApplication::focusWidget();
+        QTest::keyClick(pTarget ? pTarget : m_pFrame.get(), static_cast<Qt::Key>(iKey), mods);
+    }
+    // Lets the timers run until the generation has ended.
+    bool WaitIdle(int iMs = 20000) {
+        return QTest::qWaitFor([this] { return !m_App.IsThreadRunning(); }, iMs);
+    }
+    bool Enabled(int iId) { return m_pFrame->Action(iId)->isEnabled(); }
+
+    CTempDir m_Dir;
+    CScopedEnv m_Home{"ZARFEX_HOME", m_Dir.File("home")};
+    // The build tree holds the read-only data beside zarfex-cli.
+    CScopedEnv m_Data{"ZARFEX_DATA_DIR", std::filesystem::path(ZARFEX_CLI).parent_path().string()};
+    CMivoApp m_App;
+    std::unique_ptr<frame::CMainFrame> m_pFrame;
+};
+
+TEST_F(MainFrameTest, CommandsFollowTheTableAndKeysDriveTheSequence) {
+    m_pFrame->UpdateCommandStates();
+    // No document: only what needs none.
+    for (int iId : {int(ID_WIZARD), int(ID_FILE_SAVE), int(ID_GO_BACK), ID_STOP, int(ID_ZOOM_IN)})
+        EXPECT_FALSE(Enabled(iId)) << iId;
+    for (int iId : {int(ID_FILE_OPEN), int(ID_EDIT_PASTE), 57664})
+        EXPECT_TRUE(Enabled(iId)) << iId;
+
+    m_pFrame->OpenFiles({QString::fromStdString(SAMPLE)});
+    ASSERT_EQ(m_pFrame->MdiArea()->subWindowList().size(), 1);
+    CZarfFilterDoc* pDoc = m_App.ActiveDocument();
+    ASSERT_TRUE(pDoc);
+    EXPECT_TRUE(Enabled(ID_WIZARD));
+    EXPECT_FALSE(Enabled(ID_VARIATIONS));
+    EXPECT_FALSE(Enabled(ID_EFFECT_SETTINGS));
+    auto* pChild = static_cast<frame::CChildFrame*>(m_pFrame->MdiArea()->subWindowList()[0]);
+    pChild->View()->setFocus();
+
+    // F7 starts the worker: the window goes on, STOP is the only way out.
+    Key(Qt::Key_F7);
+    EXPECT_TRUE(m_App.IsThreadRunning() || pDoc->Entries() == 2);
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(250);
+    EXPECT_EQ(pDoc->Entries(), 2);
+    EXPECT_EQ(pDoc->CurrentImage(), 1);
+    EXPECT_FALSE(m_pFrame->ProgressShown());
+    EXPECT_TRUE(Enabled(ID_VARIATIONS));
+    EXPECT_TRUE(Enabled(ID_EFFECT_SETTINGS));
+    EXPECT_TRUE(m_pFrame->windowTitle().startsWith("Zarfex(PRO) - [astronaut, ("));
+    const QImage first = pChild->View()->Image();
+
+    // Esc right after F7 stops it: the entry goes, the picture stays.
+    Key(Qt::Key_F7);
+    ASSERT_TRUE(m_App.IsThreadRunning());
+    EXPECT_TRUE(Enabled(ID_STOP));
+    EXPECT_FALSE(Enabled(ID_WIZARD));
+    EXPECT_FALSE(Enabled(ID_GO_BACK));
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(250);
+    EXPECT_EQ(pDoc->Entries(), 2);
+    EXPECT_EQ(pChild->View()->Image(), first);
+
+    Key(Qt::Key_F7);
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(250);
+    ASSERT_EQ(pDoc->Entries(), 3);
+    // Left with the view focused steps back (from the cache: no thread).
+    Key(Qt::Key_Left);
+    EXPECT_FALSE(m_App.IsThreadRunning());
+    EXPECT_EQ(pDoc->CurrentImage(), 1);
+    EXPECT_EQ(pChild->View()->Image(), first);
+    Key(Qt::Key_O);
+    EXPECT_EQ(pDoc->CurrentImage(), 0);
+    EXPECT_FALSE(Enabled(ID_TO_FIRST));
+    Key(Qt::Key_L);
+    EXPECT_EQ(pDoc->CurrentImage(), 2);
+
+    // Zoom keys on the keypad.
+    const int z = pDoc->View().Zoom();
+    Key(Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(pDoc->View().Zoom(), z - 5);
+    Key(Qt::Key_Plus, Qt::KeypadModifier);
+    Key(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(pDoc->View().Zoom(), z + 5);
+    EXPECT_EQ(pChild->windowTitle().toStdString(), pDoc->TitleText(z + 5));
+}
+
+TEST_F(MainFrameTest, ClosingIsRefusedWhileAnImageIsMade) {
+    m_pFrame->OpenFiles({QString::fromStdString(SAMPLE)});
+    ASSERT_TRUE(m_App.ActiveDocument());
+    CRecordingSink sink;
+    // Boxes go to the recording sink instead of modal windows.
+    struct CPort : frame::CQtUiPort {
+        using frame::CQtUiPort::CQtUiPort;
+        CRecordingSink* pSink = nullptr;
+        int ShowBox(const CBoxRequest& box) override { return pSink->ShowBox(box); }
+    } port(*m_pFrame);
+    port.pSink = &sink;
+    SetUiPort(&port);
+    ASSERT_TRUE(m_pFrame->Run(ID_WIZARD));
+    ASSERT_TRUE(m_App.IsThreadRunning());
+    EXPECT_FALSE(m_pFrame->close());
+    EXPECT_TRUE(m_pFrame->isVisible());
+    ASSERT_EQ(sink.Count(), 1u);
+    EXPECT_NE(sink.TakeBoxes()[0].szText.find("Still creating image"), std::string::npos);
+    ASSERT_TRUE(WaitIdle());
+    SetUiPort(&m_pFrame->Port());
+}
+
+} // namespace
