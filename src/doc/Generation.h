@@ -86,6 +86,10 @@ public:
     // multiple-image run is under way, else clears the abort flag.
     void RequestStop(bool bMultipleRunUnderway = false);
 
+    // Raises the abort flag; safe from any thread (the plug-in dialog's cancel,
+    // a test on the worker).
+    void RequestAbort() { m_Context.RequestAbort(); }
+
     // A thread exists from a successful Begin until Poll has processed its end.
     bool IsRunning() const { return m_Thread.joinable(); }
     // 0..100 while running, 101 once the end has been processed (no progress bar).

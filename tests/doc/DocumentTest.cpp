@@ -196,7 +196,7 @@ TEST_F(DocumentTest, AbortsKeepOrDropTheNewImageByStage) {
     EXPECT_FALSE(m_App.Generation().AbortRequested());
 
     // During "Mixing...": too late, the image is kept.
-    m_App.Generation().SetBeforeMixHookForTest([this] { m_App.Generation().RequestStop(); });
+    m_App.Generation().SetBeforeMixHookForTest([this] { m_App.Generation().RequestAbort(); });
     ASSERT_TRUE(Run(ID_WIZARD));
     m_App.Generation().SetBeforeMixHookForTest({});
     EXPECT_EQ(pDoc->Entries(), 3);
