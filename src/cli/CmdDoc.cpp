@@ -11,6 +11,7 @@
 #include "imaging/DADC.h"
 #include "imaging/FileUtil.h"
 
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <strings.h>
 #include <unistd.h>
@@ -306,31 +308,25 @@ int FinishImage(CSession& session, CZarfFilterDoc* pDoc, int iEntriesBefore) {
 
 } // namespace
 
-int RunWizard(const std::vector<std::string>& vArgs) {
-    if (WantsHelp(vArgs)) return std::fputs(WIZARD_USAGE, stdout), EXIT_SUCCESS;
-    COptions o;
-    if (!ParseOptions(vArgs, "wizard", WIZARD_USAGE, o)) return EXIT_USAGE;
-    if (o.llCount < 1) return Fail("the count must be a whole number 1..10000");
-    InstallInterruptHandler();
-    StartSeeds(o);
-    CSession session(static_cast<int>(o.llAA));
-    if (!session.Ready()) return Fail("cannot make a temporary folder");
-    CZarfFilterDoc* pDoc = session.Open(o.szIn);
-    if (!pDoc) return Fail("cannot open " + o.szIn);
+namespace {
+
+// A run of pictures: each made by pfnStep on a document that pfnNewDocument
+// opens whenever there is none or its sequence is about to fill up, then
+// written with its preset and manifest line.
+using PFNNewDocument = std::function<CZarfFilterDoc*(CZarfFilterDoc* pOld, int& iExit)>;
+int RunPictures(const COptions& o, CSession& session, const PFNNewDocument& pfnNewDocument,
+                void (*pfnStep)(CZarfFilterDoc&)) {
     CRunWriter writer(o);
+    CZarfFilterDoc* pDoc = nullptr;
     for (int n = 1; n <= o.llCount; ++n) {
-        // Before the sequence fills up, the run goes on in a new document that
-        // keeps the wizard's counts.
-        if (pDoc->Entries() >= MAX_SEQUENCE - 1) {
-            const auto counts = pDoc->UseCounts();
-            session.App().CloseAllDocuments();
-            pDoc = session.Open(o.szIn);
-            if (!pDoc) return Fail("cannot open " + o.szIn);
-            pDoc->SetUseCounts(counts);
+        if (!pDoc || pDoc->Entries() >= MAX_SEQUENCE - 1) {
+            int iExit = EXIT_SUCCESS;
+            pDoc = pfnNewDocument(pDoc, iExit);
+            if (!pDoc) return iExit != EXIT_SUCCESS ? iExit : Fail("cannot open " + o.szIn);
         }
         g_uImageNumber = static_cast<unsigned>(n);
         const int iBefore = pDoc->Entries();
-        pDoc->DoAllRandom(false);
+        pfnStep(*pDoc);
         if (int r = FinishImage(session, pDoc, iBefore)) return r;
         const std::string szWhy =
             writer.Write(n, pDoc->Entry(pDoc->CurrentImage()), *pDoc->Original());
@@ -340,6 +336,29 @@ int RunWizard(const std::vector<std::string>& vArgs) {
     }
     SetSeedSource(nullptr);
     return EXIT_SUCCESS;
+}
+
+} // namespace
+
+int RunWizard(const std::vector<std::string>& vArgs) {
+    if (WantsHelp(vArgs)) return std::fputs(WIZARD_USAGE, stdout), EXIT_SUCCESS;
+    COptions o;
+    if (!ParseOptions(vArgs, "wizard", WIZARD_USAGE, o)) return EXIT_USAGE;
+    if (o.llCount < 1) return Fail("the count must be a whole number 1..10000");
+    InstallInterruptHandler();
+    StartSeeds(o);
+    CSession session(static_cast<int>(o.llAA));
+    if (!session.Ready()) return Fail("cannot make a temporary folder");
+    // A long run goes on in a new document that keeps the wizard's counts.
+    auto newDocument = [&](CZarfFilterDoc* pOld, int&) {
+        std::array<int, EFFECT_ROWS> counts{};
+        if (pOld) counts = pOld->UseCounts();
+        session.App().CloseAllDocuments();
+        CZarfFilterDoc* pDoc = session.Open(o.szIn);
+        if (pDoc && pOld) pDoc->SetUseCounts(counts);
+        return pDoc;
+    };
+    return RunPictures(o, session, newDocument, [](CZarfFilterDoc& d) { d.DoAllRandom(false); });
 }
 
 int RunVariations(const std::vector<std::string>& vArgs) {
@@ -353,31 +372,19 @@ int RunVariations(const std::vector<std::string>& vArgs) {
     StartSeeds(o);
     CSession session(static_cast<int>(o.llAA));
     if (!session.Ready()) return Fail("cannot make a temporary folder");
-    CRunWriter writer(o);
-    CZarfFilterDoc* pDoc = nullptr;
-    for (int n = 1; n <= o.llCount; ++n) {
-        // The theme is the preset's own picture, made again in a new document
-        // whenever the sequence is full.
-        if (!pDoc || pDoc->Entries() >= MAX_SEQUENCE - 1) {
-            session.App().CloseAllDocuments();
-            pDoc = session.Open(o.szIn);
-            if (!pDoc) return Fail("cannot open " + o.szIn);
-            if (!pDoc->LoadPresetAndGenerate(o.szPreset.c_str()))
-                return Fail(TakePendingError(("cannot load preset " + o.szPreset).c_str()));
-            if (int r = FinishImage(session, pDoc, 1)) return r;
+    // The theme is the preset's own picture, made again in each new document.
+    auto newDocument = [&](CZarfFilterDoc*, int& iExit) -> CZarfFilterDoc* {
+        session.App().CloseAllDocuments();
+        CZarfFilterDoc* pDoc = session.Open(o.szIn);
+        if (!pDoc) return nullptr;
+        if (!pDoc->LoadPresetAndGenerate(o.szPreset.c_str())) {
+            iExit = Fail(TakePendingError(("cannot load preset " + o.szPreset).c_str()));
+            return nullptr;
         }
-        g_uImageNumber = static_cast<unsigned>(n);
-        const int iBefore = pDoc->Entries();
-        pDoc->OnVariations();
-        if (int r = FinishImage(session, pDoc, iBefore)) return r;
-        const std::string szWhy =
-            writer.Write(n, pDoc->Entry(pDoc->CurrentImage()), *pDoc->Original());
-        if (Interrupted()) return FailInterrupted();
-        if (szWhy == "refused") return EXIT_FAILURE;
-        if (!szWhy.empty()) return Fail(szWhy);
-    }
-    SetSeedSource(nullptr);
-    return EXIT_SUCCESS;
+        iExit = FinishImage(session, pDoc, 1);
+        return iExit == EXIT_SUCCESS ? pDoc : nullptr;
+    };
+    return RunPictures(o, session, newDocument, [](CZarfFilterDoc& d) { d.OnVariations(); });
 }
 
 namespace {

@@ -339,6 +339,20 @@ void CMivoApp::SetCurrentImage(const CDADC* pImage) {
     m_pCurrentImage = pImage;
 }
 
+bool IsZoomCommand(int iId) {
+    switch (iId) {
+    case ID_ZOOM_30:
+    case ID_ZOOM_50:
+    case ID_ZOOM_70:
+    case ID_ZOOM_NORMAL:
+    case ID_ZOOM_IN:
+    case ID_ZOOM_OUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 CCommandState CMivoApp::CommandState() const {
     CCommandState st;
     st.bIdle = IsIdle();
@@ -390,113 +404,47 @@ bool CMivoApp::RunCommand(int iId) {
         break;
     }
     if (!pDoc) return false;
-    CZarfView& view = pDoc->View();
-    switch (iId) {
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-        pDoc->OnFileSave();
-        break;
-    case ID_FILE_CLOSE:
-        CloseDocument(pDoc);
-        break;
-    case ID_EDIT_COPY:
-        OnCopy(false);
-        break;
-    case ID_EDIT_COPY_BORDERED:
-        OnCopy(true);
-        break;
-    case ID_COPY_PASTE_INTERNAL:
-        OnCopyPasteInternal();
-        break;
-    case ID_TO_FIRST:
-        pDoc->OnToFirst();
-        break;
-    case ID_GO_BACK:
-        pDoc->OnGoBack();
-        break;
-    case ID_GO_FORWARD:
-        pDoc->OnGoForward();
-        break;
-    case ID_TO_LAST:
-        pDoc->OnToLast();
-        break;
-    case ID_CHOOSE_EFFECT:
-        pDoc->OnSetFilter();
-        break;
-    case ID_WIZARD:
-        pDoc->DoAllRandom(false);
-        break;
-    case ID_VARIATIONS:
-        pDoc->OnVariations();
-        break;
-    case ID_VIGNETTE:
-        pDoc->DoAllRandom(true);
-        break;
-    case ID_OVERVIEW:
-        pDoc->OnSequenceOverview();
-        break;
-    case ID_MULTIPLE:
-        pDoc->StartMultiF7(true);
-        break;
-    case ID_DELETE_IMAGE:
-        pDoc->OnDeleteImage();
-        break;
-    case ID_EFFECT_SETTINGS:
-        pDoc->OnEffectSettings();
-        break;
-    case ID_IMAGE_QUALITY:
-        pDoc->OnImageQuality();
-        break;
-    case ID_IMAGE_PROPERTIES:
-        pDoc->OnImageProperties();
-        break;
-    case ID_ZOOM_30:
-        view.SetZoom(30);
-        break;
-    case ID_ZOOM_50:
-        view.SetZoom(50);
-        break;
-    case ID_ZOOM_70:
-        view.SetZoom(70);
-        break;
-    case ID_ZOOM_NORMAL:
-        view.SetZoom(100);
-        break;
-    case ID_ZOOM_IN:
-        view.ZoomIn();
-        break;
-    case ID_ZOOM_OUT:
-        view.ZoomOut();
-        break;
-    case ID_SAVE_VECTORS:
-        pDoc->OnSaveVectors();
-        break;
-    case ID_SAVE_PRESET:
-        pDoc->OnSavePreset();
-        break;
-    case ID_LOAD_PRESET:
-        pDoc->OnLoadPreset();
-        break;
-    case ID_TWIDDLE:
-        pDoc->OnTwiddle();
-        break;
-    case ID_AREA_SELECTION:
-        pDoc->OnAreaSelection();
-        break;
-    default:
-        return false; // a command of the windows themselves
+    if (iId == ID_FILE_CLOSE) return CloseDocument(pDoc), true;
+    if (iId == ID_EDIT_COPY || iId == ID_EDIT_COPY_BORDERED) {
+        OnCopy(iId == ID_EDIT_COPY_BORDERED);
+        return true;
     }
-    switch (iId) {
-    case ID_ZOOM_30:
-    case ID_ZOOM_50:
-    case ID_ZOOM_70:
-    case ID_ZOOM_NORMAL:
-    case ID_ZOOM_IN:
-    case ID_ZOOM_OUT:
-        UiPort().InvalidateView(*pDoc);
-        break;
-    default:
-        break;
+    if (iId == ID_COPY_PASTE_INTERNAL) return OnCopyPasteInternal(), true;
+    using PFNDocCommand = void (*)(CZarfFilterDoc&);
+    static const std::pair<int, PFNDocCommand> s_aDocCommands[] = {
+        {ID_FILE_SAVE, [](CZarfFilterDoc& d) { d.OnFileSave(); }},
+        {ID_FILE_SAVE_AS, [](CZarfFilterDoc& d) { d.OnFileSave(); }},
+        {ID_TO_FIRST, [](CZarfFilterDoc& d) { d.OnToFirst(); }},
+        {ID_GO_BACK, [](CZarfFilterDoc& d) { d.OnGoBack(); }},
+        {ID_GO_FORWARD, [](CZarfFilterDoc& d) { d.OnGoForward(); }},
+        {ID_TO_LAST, [](CZarfFilterDoc& d) { d.OnToLast(); }},
+        {ID_CHOOSE_EFFECT, [](CZarfFilterDoc& d) { d.OnSetFilter(); }},
+        {ID_WIZARD, [](CZarfFilterDoc& d) { d.DoAllRandom(false); }},
+        {ID_VARIATIONS, [](CZarfFilterDoc& d) { d.OnVariations(); }},
+        {ID_VIGNETTE, [](CZarfFilterDoc& d) { d.DoAllRandom(true); }},
+        {ID_OVERVIEW, [](CZarfFilterDoc& d) { d.OnSequenceOverview(); }},
+        {ID_MULTIPLE, [](CZarfFilterDoc& d) { d.StartMultiF7(true); }},
+        {ID_DELETE_IMAGE, [](CZarfFilterDoc& d) { d.OnDeleteImage(); }},
+        {ID_EFFECT_SETTINGS, [](CZarfFilterDoc& d) { d.OnEffectSettings(); }},
+        {ID_IMAGE_QUALITY, [](CZarfFilterDoc& d) { d.OnImageQuality(); }},
+        {ID_IMAGE_PROPERTIES, [](CZarfFilterDoc& d) { d.OnImageProperties(); }},
+        {ID_ZOOM_30, [](CZarfFilterDoc& d) { d.View().SetZoom(30); }},
+        {ID_ZOOM_50, [](CZarfFilterDoc& d) { d.View().SetZoom(50); }},
+        {ID_ZOOM_70, [](CZarfFilterDoc& d) { d.View().SetZoom(70); }},
+        {ID_ZOOM_NORMAL, [](CZarfFilterDoc& d) { d.View().SetZoom(100); }},
+        {ID_ZOOM_IN, [](CZarfFilterDoc& d) { d.View().ZoomIn(); }},
+        {ID_ZOOM_OUT, [](CZarfFilterDoc& d) { d.View().ZoomOut(); }},
+        {ID_SAVE_VECTORS, [](CZarfFilterDoc& d) { d.OnSaveVectors(); }},
+        {ID_SAVE_PRESET, [](CZarfFilterDoc& d) { d.OnSavePreset(); }},
+        {ID_LOAD_PRESET, [](CZarfFilterDoc& d) { d.OnLoadPreset(); }},
+        {ID_TWIDDLE, [](CZarfFilterDoc& d) { d.OnTwiddle(); }},
+        {ID_AREA_SELECTION, [](CZarfFilterDoc& d) { d.OnAreaSelection(); }},
+    };
+    for (const auto& [iCommand, pfn] : s_aDocCommands) {
+        if (iCommand != iId) continue;
+        pfn(*pDoc);
+        if (IsZoomCommand(iId)) UiPort().InvalidateView(*pDoc);
+        return true;
     }
-    return true;
+    return false; // a command of the windows themselves
 }

@@ -57,6 +57,9 @@ enum : int {
     ID_AREA_SELECTION = 1019,
 };
 
+// The view-size commands.
+bool IsZoomCommand(int iId);
+
 class CMivoApp {
 public:
     CMivoApp();

@@ -294,20 +294,8 @@ bool CMainFrame::Run(int iId) {
         break;
     }
     SyncDocuments();
-    if (CZarfFilterDoc* pDoc = m_App.ActiveDocument()) {
-        switch (iId) {
-        case ID_ZOOM_30:
-        case ID_ZOOM_50:
-        case ID_ZOOM_70:
-        case ID_ZOOM_NORMAL:
-        case ID_ZOOM_IN:
-        case ID_ZOOM_OUT:
-            if (CChildFrame* pChild = ChildOf(pDoc)) pChild->FitToImage();
-            break;
-        default:
-            break;
-        }
-    }
+    if (CZarfFilterDoc* pDoc = m_App.ActiveDocument(); pDoc && IsZoomCommand(iId))
+        if (CChildFrame* pChild = ChildOf(pDoc)) pChild->FitToImage();
     UpdateCommandStates();
     UpdateTitle();
     return bDone;
