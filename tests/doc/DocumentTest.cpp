@@ -326,6 +326,38 @@ TEST_F(DocumentTest, SettingsKeepTheSeedTwiddleDrawsANewOne) {
     EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *shown));
 }
 
+TEST_F(DocumentTest, VectorOutputWritesTheShownImageAsPostScript) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
+    ASSERT_TRUE(pDoc);
+    m_Port.effects.push_back("Sepia");
+    ASSERT_TRUE(Run(ID_CHOOSE_EFFECT));
+    EXPECT_FALSE(m_App.IsEnabled(ID_SAVE_VECTORS)); // Sepia draws no vectors
+    m_Port.effects.push_back("Pixelize");
+    ASSERT_TRUE(Run(ID_CHOOSE_EFFECT));
+    ASSERT_TRUE(m_App.IsEnabled(ID_SAVE_VECTORS));
+    const auto shown = Shown(*pDoc);
+
+    // EPS asks for its border; the image is made again with the same picture.
+    m_Port.files = {m_Dir.File("tiles")};
+    m_Port.vectorBorders = {-5.0};
+    m_App.Settings().iVectorExt = 1;
+    ASSERT_TRUE(Run(ID_SAVE_VECTORS));
+    EXPECT_EQ(m_Port.fileRequests.back().szInitialName, "beach-2 (Pixelize)");
+    EXPECT_TRUE(std::filesystem::file_size(m_Dir.File("tiles.EPS")) > 100);
+    EXPECT_EQ(pDoc->VectorFile(), m_Dir.File("tiles.EPS"));
+    EXPECT_EQ(m_App.Settings().dVecBorderPercent, 5.0);
+    EXPECT_EQ(m_App.Settings().szVectorDir, m_Dir.Path());
+    EXPECT_EQ(pDoc->Entries(), 3);
+    EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *shown));
+
+    // An AI name is refused by the writer and said so.
+    m_Port.files = {m_Dir.File("tiles.ai")};
+    m_Port.boxes.clear();
+    ASSERT_TRUE(Run(ID_SAVE_VECTORS));
+    EXPECT_TRUE(HasBox(m_Port.boxes, "Sorry, still working on ai format"));
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.File("tiles.ai")));
+}
+
 TEST_F(DocumentTest, QualityChangeRegeneratesAndRemembersAtMostTwo) {
     CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
     ASSERT_TRUE(pDoc && Run(ID_WIZARD));
