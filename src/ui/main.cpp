@@ -1,5 +1,6 @@
 // zarfex: the desktop program. Starts the application without windows, one
 // main window per user, and hands the files it is given to that window.
+#include "dialogs1/Dialogs1.h"
 #include "doc/MivoApp.h"
 #include "effects/Effects.h"
 #include "engine/FilterRegistry.h"
@@ -56,6 +57,13 @@ int main(int argc, char** argv) {
                              frame.activateWindow();
                              frame.OpenFiles(more);
                          });
+        // The splash first; when it goes, the tips (unless a file was given).
+        QWidget* pSplash = ui::ShowSplash();
+        if (pSplash && files.isEmpty())
+            QObject::connect(pSplash, &QObject::destroyed, &frame, [&frame, &app] {
+                bool bAgain = true;
+                ui::ShowTipsDialog(&frame, app.Settings().iTipCount, &bAgain);
+            });
         frame.OpenFiles(files);
         iResult = QApplication::exec();
         SetParamsDialogHandler(nullptr);

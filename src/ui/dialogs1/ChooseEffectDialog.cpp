@@ -230,7 +230,7 @@ CChFilPIDlg::CChFilPIDlg(const CFilSpec& spec, const CDADC* pOriginal, QWidget* 
     if (!m_Working.Filter()) m_Working.RestoreDefaultPreset();
     BuildExamples(m_Working);
 
-    m_pOriginal = new CPictureFrame(this, QSize(FRAME_W, FRAME_H));
+    m_pOriginal = new CPicturePane(this, QSize(FRAME_W, FRAME_H));
     m_pList = new QListWidget(this);
     m_pList->setFixedWidth(200);
     m_pList->setUniformItemSizes(true);

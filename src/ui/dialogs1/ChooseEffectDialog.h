@@ -27,7 +27,7 @@ namespace ui {
 
 constexpr int EXAMPLES_PER_EFFECT = 5;
 
-class CPictureFrame;
+class CPicturePane;
 
 // The preview pane: one example at a time, rendered at anti-alias level 2 on
 // the thumbnail by a worker thread. Finished pictures are kept for the
@@ -131,7 +131,7 @@ private:
     std::vector<std::array<CFilSpec, EXAMPLES_PER_EFFECT>> m_Examples;
     bool m_bFineTuning = false;
 
-    CPictureFrame* m_pOriginal = nullptr;
+    CPicturePane* m_pOriginal = nullptr;
     QListWidget* m_pList = nullptr;
     CExamplePreview* m_pPreview = nullptr;
     QPushButton* m_pPrev = nullptr;

@@ -15,7 +15,7 @@ namespace ui {
 CGuidanceDialog::CGuidanceDialog(QWidget* pParent, int iPicture, const QString& szText)
     : QDialog(pParent) {
     setWindowTitle("Some extra help");
-    m_pFrame = new CPictureFrame(this, QSize(440, 170));
+    m_pFrame = new CPicturePane(this, QSize(440, 170));
     const QPixmap pm = DialogPicture(iPicture);
     if (pm.isNull()) ZLog(LOG_ERROR, "Could not load bitmap");
     m_pFrame->SetPicture(pm);

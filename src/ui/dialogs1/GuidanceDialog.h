@@ -10,17 +10,17 @@ class QLabel;
 
 namespace ui {
 
-class CPictureFrame;
+class CPicturePane;
 
 class CGuidanceDialog : public QDialog {
     Q_OBJECT
 public:
     CGuidanceDialog(QWidget* pParent, int iPicture, const QString& szText);
-    CPictureFrame* Frame() const { return m_pFrame; }
+    CPicturePane* Frame() const { return m_pFrame; }
     QLabel* Text() const { return m_pText; }
 
 private:
-    CPictureFrame* m_pFrame;
+    CPicturePane* m_pFrame;
     QLabel* m_pText;
 };
 

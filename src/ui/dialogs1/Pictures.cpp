@@ -420,25 +420,16 @@ QPixmap DialogPicture(int iPicture) {
     }
 }
 
-QImage ImageFromDadc(const CDADC& dadc) {
-    if (!dadc.IsValid()) return QImage();
-    QImage image(dadc.Width(), dadc.Height(), QImage::Format_BGR888);
-    if (image.isNull()) return image;
-    for (int y = 0; y < dadc.Height(); ++y)
-        std::memcpy(image.scanLine(y), dadc.Row(y), std::size_t(dadc.Width()) * 3);
-    return image;
-}
-
-CPictureFrame::CPictureFrame(QWidget* pParent, const QSize& size) : QWidget(pParent) {
+CPicturePane::CPicturePane(QWidget* pParent, const QSize& size) : QWidget(pParent) {
     setFixedSize(size);
 }
 
-void CPictureFrame::SetPicture(const QPixmap& pixmap) {
+void CPicturePane::SetPicture(const QPixmap& pixmap) {
     m_Pixmap = pixmap;
     update();
 }
 
-void CPictureFrame::paintEvent(QPaintEvent*) {
+void CPicturePane::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     if (!m_Pixmap.isNull()) {

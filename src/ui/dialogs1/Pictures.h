@@ -3,6 +3,8 @@
 // the helpers the dialogs share to put images on screen.
 #pragma once
 
+#include "common/QtImage.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -21,14 +23,11 @@ QPixmap DialogPicture(int iPicture);
 // The program's icon (picture 265) at a side of iSide pixels.
 QPixmap ProgramIcon(int iSide = 32);
 
-// A copy of a surface's pixels as a Qt image (null when there is none).
-QImage ImageFromDadc(const CDADC& dadc);
-
 // A frame filled with white that shows a picture centred at its natural size
 // (scaled down only when it does not fit).
-class CPictureFrame : public QWidget {
+class CPicturePane : public QWidget {
 public:
-    CPictureFrame(QWidget* pParent, const QSize& size);
+    CPicturePane(QWidget* pParent, const QSize& size);
     void SetPicture(const QPixmap& pixmap);
     const QPixmap& Picture() const { return m_Pixmap; }
 

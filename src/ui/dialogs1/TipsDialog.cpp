@@ -72,7 +72,7 @@ int TipIndex(int iTipCount) {
 CTipsDialog::CTipsDialog(QWidget* pParent, int iTipCount)
     : QDialog(pParent), m_iTip(TipIndex(iTipCount)) {
     setWindowTitle("A Zarfex Tip");
-    m_pFrame = new CPictureFrame(this, QSize(440, 170));
+    m_pFrame = new CPicturePane(this, QSize(440, 170));
     m_pText = new QLabel(this);
     m_pText->setWordWrap(true);
     m_pText->setTextFormat(Qt::PlainText);

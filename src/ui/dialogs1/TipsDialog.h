@@ -9,7 +9,7 @@ class QLabel;
 
 namespace ui {
 
-class CPictureFrame;
+class CPicturePane;
 
 struct CTip {
     int iPicture;
@@ -32,13 +32,13 @@ public:
     void NextTip();
     QLabel* Text() const { return m_pText; }
     QCheckBox* ShowOnStartup() const { return m_pShowOnStartup; }
-    CPictureFrame* Frame() const { return m_pFrame; }
+    CPicturePane* Frame() const { return m_pFrame; }
 
 private:
     void ShowTip();
 
     int m_iTip;
-    CPictureFrame* m_pFrame;
+    CPicturePane* m_pFrame;
     QLabel* m_pText;
     QCheckBox* m_pShowOnStartup;
 };

@@ -3,6 +3,8 @@
 // button with its swatch.
 #pragma once
 
+#include "common/QtImage.h"
+
 #include "base/WinTypes.h"
 
 #include <QImage>
@@ -26,8 +28,6 @@ void SetDialogHelp(PFNShowHelp pfn);
 // F1 in the dialog opens the help on the topic.
 void InstallHelpKey(QDialog& dlg, const char* pszTopic);
 
-// A copy of the surface's pixels (empty for an invalid surface).
-QImage ImageFromDadc(const CDADC& dadc);
 // Where a picture of this size shows whole inside the frame, at its aspect
 // ratio and centred.
 QRect FittedRect(QSize szImage, QRect rcFrame);

@@ -1,5 +1,6 @@
 #include "Convert.h"
 
+#include "common/QtImage.h"
 #include "imaging/DADC.h"
 
 #include <QPainter>
@@ -11,13 +12,7 @@
 namespace frame {
 
 QImage ImageFromDADC(const CDADC* pDADC) {
-    if (!pDADC || !pDADC->IsValid()) return {};
-    QImage image(pDADC->Width(), pDADC->Height(), QImage::Format_BGR888);
-    if (image.isNull()) return {};
-    const std::size_t nRow = std::size_t(pDADC->Width()) * 3;
-    for (int y = 0; y < pDADC->Height(); ++y)
-        std::memcpy(image.scanLine(y), pDADC->Row(y), nRow);
-    return image;
+    return pDADC ? ui::ImageFromDadc(*pDADC) : QImage();
 }
 
 CDibBytes DibFromImage(const QImage& source) {

@@ -8,8 +8,13 @@
 #include "app/Settings.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "dialogs1/Dialogs1.h"
+#include "dialogs2/DialogKit.h"
+#include "dialogs2/NewGradientDialog.h"
+#include "dialogs2/ProOptionsDialog.h"
 #include "doc/MivoApp.h"
 #include "imaging/DADC.h"
+#include "imaging/ImageFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +122,8 @@ CMainFrame::CMainFrame(CMivoApp& app) : m_App(app), m_pPort(std::make_unique<CQt
     BuildStatusBar();
     setAcceptDrops(true);
     SetUiPort(m_pPort.get());
+    // F1 in any dialog opens the manual.
+    ui::SetDialogHelp([this](const char*) { ui::OpenHelp(this); });
     UpdateTitle();
 
     m_pPollTimer = new QTimer(this);
@@ -129,6 +136,7 @@ CMainFrame::CMainFrame(CMivoApp& app) : m_App(app), m_pPort(std::make_unique<CQt
 }
 
 CMainFrame::~CMainFrame() {
+    ui::SetDialogHelp(nullptr);
     // The workspace outlives this object's own part: no more calls back.
     disconnect(m_pMdi, nullptr, this, nullptr);
     m_pPollTimer->stop();
@@ -329,6 +337,27 @@ bool CMainFrame::RunFrameCommand(int iId) {
                                "images you have created.\nAlternatively use the back and forward "
                                "cursor keys on your keyboard or in the toolbar");
         return true;
+    case 57667:
+    case 57670:
+    case 57669:
+        ui::OpenHelp(this);
+        return true;
+    case 105:
+        ui::ShowTipsDialog(this, m_App.Settings().iTipCount);
+        return true;
+    case 57664:
+        ui::ShowAboutDialog(this);
+        return true;
+    case 32870: { // PRO options
+        CAppSettings& settings = m_App.Settings();
+        if (ui::RunProOptionsDialog(this, settings.iJpgQuality, settings.bWizOn,
+                                    settings.bAskResize))
+            SetJpgQuality(settings.iJpgQuality);
+        return true;
+    }
+    case 32871:
+        NewGradientImage();
+        return true;
     case 32872:
         Message("Installing Zarfex as a plug-in of paint programs is not available in this "
                 "version.");
@@ -336,6 +365,23 @@ bool CMainFrame::RunFrameCommand(int iId) {
     default:
         return false;
     }
+}
+
+void CMainFrame::NewGradientImage() {
+    if (!ui::RunNewGradientDialog(this, m_GradientBkg, m_iGradientWidth, m_iGradientHeight)) return;
+    std::unique_ptr<CDADC> pImage;
+    try {
+        pImage = std::make_unique<CDADC>(SIZE{m_iGradientWidth, m_iGradientHeight});
+    } catch (const std::bad_alloc&) {}
+    if (!pImage || !pImage->IsValid()) {
+        Message("Not enough memory for an image of %d by %d pixels.", m_iGradientWidth,
+                m_iGradientHeight);
+        return;
+    }
+    m_GradientBkg.DrawIntoSurface(*pImage);
+    const CDibBytes dib = DibFromImage(ImageFromDADC(pImage.get()));
+    m_App.NewDocumentFromDib(dib, 0.0, 0, true, true);
+    SyncDocuments();
 }
 
 void CMainFrame::Print() {

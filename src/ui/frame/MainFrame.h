@@ -6,6 +6,8 @@
 // document layer (or, for the windows' own commands, handles it here).
 #pragma once
 
+#include "engine/ParamGroups.h"
+
 #include <QMainWindow>
 #include <QPrinter>
 
@@ -83,6 +85,7 @@ private:
     void OnSubWindowActivated(QMdiSubWindow* pWindow);
     bool RunFrameCommand(int iId);
     void Print();
+    void NewGradientImage();
     void UpdateTitle();
     void ShowProgress(int iPercent);
 
@@ -99,6 +102,9 @@ private:
     QTimer* m_pPollTimer = nullptr;
     QTimer* m_pMultiTimer = nullptr;
     QPrinter m_Printer;
+    CBkg m_GradientBkg; // the last new gradient image's settings
+    int m_iGradientWidth = 640;
+    int m_iGradientHeight = 480;
     std::string m_szShownStatus;
     int m_iMarquee = 0;
     int m_iPollCount = 0;

@@ -3,6 +3,16 @@
 #include "Convert.h"
 #include "MainFrame.h"
 #include "base/Log.h"
+#include "dialogs1/Dialogs1.h"
+#include "dialogs2/AreaSelectionDialog.h"
+#include "dialogs2/BorderDialog.h"
+#include "dialogs2/FileDialogs.h"
+#include "dialogs2/ImagePropertiesDialog.h"
+#include "dialogs2/ImageQualityDialog.h"
+#include "dialogs2/MultipleImagesDialog.h"
+#include "dialogs2/OpenImageWizard.h"
+#include "dialogs2/ResizeDialog.h"
+#include "dialogs2/VectorOptionsDialog.h"
 #include "imaging/DADC.h"
 
 #include <QApplication>
@@ -84,81 +94,57 @@ int CQtUiPort::ShowBox(const CBoxRequest& box) {
     }
 }
 
-namespace {
-
-bool RunFileDialog(QWidget* pParent, const CFileDialogRequest& req, CFileDialogAnswer& answer,
-                   bool bSave) {
-    QFileDialog dlg(pParent, QString::fromStdString(req.szTitle),
-                    QString::fromStdString(req.szInitialDir));
-    dlg.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QStringList filters = QtFilters(req.szFilter);
-    dlg.setNameFilters(filters);
-    if (req.iFilterIndex >= 1 && req.iFilterIndex <= filters.size())
-        dlg.selectNameFilter(filters[req.iFilterIndex - 1]);
-    if (!req.szInitialName.empty()) dlg.selectFile(QString::fromStdString(req.szInitialName));
-    if (!req.bOverwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
-    answer.szPath = dlg.selectedFiles().first().toStdString();
-    answer.iFilterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
-    if (answer.iFilterIndex < 1) answer.iFilterIndex = req.iFilterIndex;
-    return true;
-}
-
-} // namespace
-
 bool CQtUiPort::OpenFileDialog(const CFileDialogRequest& req, CFileDialogAnswer& answer) {
-    return RunFileDialog(Parent(), req, answer, false);
+    return ui::RunOpenImageFileDialog(Parent(), req, answer);
 }
 
 bool CQtUiPort::SaveFileDialog(const CFileDialogRequest& req, CFileDialogAnswer& answer) {
-    return RunFileDialog(Parent(), req, answer, true);
+    return ui::RunSaveFileDialog(Parent(), req, answer);
 }
 
 bool CQtUiPort::ChooseEffect(CFilSpec& spec, const CDADC* pdcOriginal) {
-    return CHeadlessUiPort().ChooseEffect(spec, pdcOriginal);
+    return ui::RunChooseEffectDialog(Parent(), spec, pdcOriginal);
 }
 
 bool CQtUiPort::SequenceOverview(const CZarfFilterDoc& doc, int& iIndex) {
-    return CHeadlessUiPort().SequenceOverview(doc, iIndex);
+    return ui::RunSequenceOverview(Parent(), doc, iIndex);
 }
 
 bool CQtUiPort::MultipleImages(CMultipleImagesRequest& req) {
-    return CHeadlessUiPort().MultipleImages(req);
+    return ui::RunMultipleImagesDialog(Parent(), req);
 }
 
 bool CQtUiPort::ImageQuality(int iWidth, int iHeight, int& iAALevel) {
-    return CHeadlessUiPort().ImageQuality(iWidth, iHeight, iAALevel);
+    return ui::RunImageQualityDialog(Parent(), iWidth, iHeight, iAALevel);
 }
 
 bool CQtUiPort::VectorOptions(double& dBorderPercent) {
-    return CHeadlessUiPort().VectorOptions(dBorderPercent);
+    return ui::RunVectorOptionsDialog(Parent(), dBorderPercent);
 }
 
 bool CQtUiPort::AreaSelection(const CDADC& original, int iPreviewDivisor,
                               CHsvSelection& selection) {
-    return CHeadlessUiPort().AreaSelection(original, iPreviewDivisor, selection);
+    return ui::RunAreaSelectionDialog(Parent(), original, iPreviewDivisor, selection);
 }
 
 void CQtUiPort::ImageProperties(const CImageProperties& props) {
-    CHeadlessUiPort().ImageProperties(props);
+    ui::ShowImageProperties(Parent(), props);
 }
 
 void CQtUiPort::Guidance(int iPicture, const char* pszText) {
-    CHeadlessUiPort().Guidance(iPicture, pszText);
+    ui::ShowGuidance(Parent(), iPicture, QString::fromUtf8(pszText ? pszText : ""));
 }
 
 std::unique_ptr<CDADC> CQtUiPort::OpenImageWizard(std::unique_ptr<CDADC> pImage) {
-    ZLog(LOG_TRACE, "No open-image wizard yet: the image is used as it is\n");
-    return pImage;
+    return ui::RunOpenImageWizard(Parent(), std::move(pImage));
 }
 
 bool CQtUiPort::ResizeImageDialog(CResizeRequest& req) {
-    return CHeadlessUiPort().ResizeImageDialog(req);
+    return ui::RunResizeDialog(Parent(), req);
 }
 
 bool CQtUiPort::BorderDialog(double& dPercent, COLORREF& col) {
-    return CHeadlessUiPort().BorderDialog(dPercent, col);
+    return ui::RunBorderDialog(Parent(), dPercent, col);
 }
 
 bool CQtUiPort::ClipboardPut(const CDibBytes& dib) {

@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QDialog>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -34,8 +36,18 @@ protected:
         options.isValidEffectType = IsFilterType;
         ASSERT_TRUE(m_App.StartUp(options));
         m_App.Settings().iAALevel = 1;
+        // The open-image wizard would wait for a user.
+        m_App.Settings().bWizOn = false;
         m_App.SetGuidanceEnabled(false);
         m_pFrame = std::make_unique<frame::CMainFrame>(m_App);
+        // Opening an image asks for an effect; this user always cancels
+        // dialogs, as the tests here drive only keys and menus.
+        m_pCloser = new QTimer(m_pFrame.get());
+        QObject::connect(m_pCloser, &QTimer::timeout, [] {
+            if (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                pDialog->reject();
+        });
+        m_pCloser->start(50);
         m_pFrame->resize(1000, 800);
         m_pFrame->show();
         m_pFrame->activateWindow();
@@ -66,6 +78,7 @@ protected:
     CScopedEnv m_Data{"ZARFEX_DATA_DIR", std::filesystem::path(ZARFEX_CLI).parent_path().string()};
     CMivoApp m_App;
     std::unique_ptr<frame::CMainFrame> m_pFrame;
+    QTimer* m_pCloser = nullptr;
 };
 
 TEST_F(MainFrameTest, CommandsFollowTheTableAndKeysDriveTheSequence) {
@@ -84,6 +97,9 @@ TEST_F(MainFrameTest, CommandsFollowTheTableAndKeysDriveTheSequence) {
     EXPECT_FALSE(Enabled(ID_VARIATIONS));
     EXPECT_FALSE(Enabled(ID_EFFECT_SETTINGS));
     auto* pChild = static_cast<frame::CChildFrame*>(m_pFrame->MdiArea()->subWindowList()[0]);
+    // Back from the choose-effect dialog the user had cancelled.
+    m_pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
     pChild->View()->setFocus();
 
     // F7 starts the worker: the window goes on, STOP is the only way out.
