@@ -12,6 +12,7 @@
 #include <chrono>
 #include <new>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -165,16 +166,17 @@ void CMivoApp::OnStop() {
     m_Generation.RequestStop(m_pActive && m_pActive->Batcher().IsActive());
 }
 
-bool CMivoApp::Poll() {
+bool CMivoApp::Poll(bool bShowGuidanceNow) {
     ShowQueuedBoxes();
     auto* pDoc = dynamic_cast<CZarfFilterDoc*>(m_Generation.Client());
     if (!m_Generation.Poll()) return false;
-    if (pDoc) ShowGuidance(*pDoc);
+    if (pDoc) m_iPendingGuidance = pDoc->CurrentImage();
+    if (bShowGuidanceNow) ShowPendingGuidance();
     return true;
 }
 
-void CMivoApp::ShowGuidance(const CZarfFilterDoc& doc) {
-    const int i = doc.CurrentImage();
+void CMivoApp::ShowPendingGuidance() {
+    const int i = std::exchange(m_iPendingGuidance, 0);
     if (!m_bGuidance || i < 1 || i > 3) return;
     UiPort().Guidance(GUIDANCE[i - 1].iPicture, GUIDANCE[i - 1].pszText);
 }

@@ -109,8 +109,11 @@ public:
     bool IsIdle() const;
     void OnStop();
     // The poll timer: processes the end of a finished generation and shows
-    // the guidance for the first images. True when an end was processed.
-    bool Poll();
+    // the guidance for the first images. True when an end was processed. A
+    // front end that wants to tidy its windows first passes false and calls
+    // ShowPendingGuidance afterwards.
+    bool Poll(bool bShowGuidanceNow = true);
+    void ShowPendingGuidance();
     // The multiple-image timer (every 1.5 s).
     void Tick1500();
     void MultipleF7(CZarfFilterDoc* pDoc);
@@ -144,7 +147,6 @@ public:
 private:
     CZarfFilterDoc* AddDocument(std::unique_ptr<CZarfFilterDoc> pDoc);
     void DestroyDocument(CZarfFilterDoc* pDoc);
-    void ShowGuidance(const CZarfFilterDoc& doc);
 
     CAppSettings m_Settings;
     CFolders m_Folders;
@@ -161,4 +163,5 @@ private:
     bool m_bHostEditor = false;
     bool m_bGuidance = true;
     bool m_bInTick = false;
+    int m_iPendingGuidance = 0; // the image index whose guidance is due, 0 none
 };

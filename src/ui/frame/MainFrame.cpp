@@ -527,12 +527,14 @@ void CMainFrame::ShowContextMenu(CViewWidget& view, const QPoint& ptGlobal) {
 void CMainFrame::PollGeneration() {
     if (m_bInPoll) return;
     m_bInPoll = true;
-    const bool bEnded = m_App.Poll();
+    const bool bEnded = m_App.Poll(false);
     if (bEnded) SyncDocuments();
     ShowProgress(m_App.IsThreadRunning() ? m_App.Generation().CurrentPercent() : 101);
     UpdateCommandStates();
     UpdateTitle();
     m_bInPoll = false;
+    // The help for the first images comes once the window shows the new one.
+    if (bEnded) m_App.ShowPendingGuidance();
 }
 
 void CMainFrame::TickMultiple() {
@@ -563,12 +565,13 @@ void CMainFrame::ShowProgress(int iPercent) {
         }
         return;
     }
-    if (m_pMessageStack->currentWidget() != m_pMessage)
+    // Without the bar the status text stands still ("Welcome" until the first
+    // generation ends).
+    if (m_pMessageStack->currentWidget() != m_pMessage) {
         m_pMessageStack->setCurrentWidget(m_pMessage);
-    if (!szStatus.empty() || m_szShownStatus != szStatus) {
-        m_szShownStatus = szStatus;
-        if (!szStatus.empty()) m_pStatusPane->setText(QString::fromStdString(szStatus));
+        m_pStatusPane->setText(QString::fromStdString(szStatus));
     }
+    m_szShownStatus = szStatus;
 }
 
 QString CMainFrame::StatusPaneText() const {
