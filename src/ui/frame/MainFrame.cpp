@@ -302,8 +302,11 @@ bool CMainFrame::Run(int iId) {
         break;
     }
     SyncDocuments();
-    if (CZarfFilterDoc* pDoc = m_App.ActiveDocument(); pDoc && IsZoomCommand(iId))
-        if (CChildFrame* pChild = ChildOf(pDoc)) pChild->FitToImage();
+    if (CChildFrame* pChild = ChildOf(m_App.ActiveDocument())) {
+        if (IsZoomCommand(iId)) pChild->FitToImage();
+        // A save or a move changes the window's title as well.
+        ViewPainted(*pChild->View());
+    }
     UpdateCommandStates();
     UpdateTitle();
     return bDone;

@@ -14,11 +14,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMdiArea>
 #include <QDialog>
+#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -150,6 +150,24 @@ TEST_F(MainFrameTest, CommandsFollowTheTableAndKeysDriveTheSequence) {
     Key(Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(pDoc->View().Zoom(), z + 5);
     EXPECT_EQ(pChild->windowTitle().toStdString(), pDoc->TitleText(z + 5));
+
+    // Saving names the file in the titles.
+    const std::string szSaved = m_Dir.File("saved.png");
+    struct CSavePort : frame::CQtUiPort {
+        using frame::CQtUiPort::CQtUiPort;
+        std::string szPath;
+        bool SaveFileDialog(const CFileDialogRequest&, CFileDialogAnswer& answer) override {
+            answer.szPath = szPath;
+            return true;
+        }
+    } port(*m_pFrame);
+    port.szPath = szSaved;
+    SetUiPort(&port);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    SetUiPort(&m_pFrame->Port());
+    EXPECT_TRUE(std::filesystem::exists(szSaved));
+    EXPECT_TRUE(pChild->windowTitle().endsWith("saved as:\"saved.png\"[105%]"))
+        << pChild->windowTitle().toStdString();
 }
 
 TEST_F(MainFrameTest, ClosingIsRefusedWhileAnImageIsMade) {
