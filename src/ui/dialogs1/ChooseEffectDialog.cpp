@@ -1,5 +1,7 @@
 #include "ChooseEffectDialog.h"
 
+#include "common/PreviewRender.h"
+
 #include "AboutDialog.h"
 #include "Help.h"
 #include "Pictures.h"
@@ -128,24 +130,8 @@ void CExamplePreview::StartRender(int iKey, const CFilSpec& spec) {
     m_pJob = std::move(pJob);
     p->thread = std::thread([this, p] {
         bool bApplied = false;
-        QImage image;
-        try {
-            const SIZE sz = p->pIn->Size();
-            // The preview always renders at anti-alias level 2.
-            CDADC drw(sz);
-            CDADC fil(SIZE{sz.cx * 2, sz.cy * 2});
-            p->spec.SetProgress(&p->context);
-            if (drw.IsValid() && fil.IsValid() &&
-                p->spec.SetDCs(&drw, &fil, p->pIn.get(), nullptr)) {
-                ZLog(LOG_TRACE, "Dialog Applying with rand seed = %d filtername=%s\n",
-                     static_cast<int>(p->spec.m_uSeed), p->spec.GetFilterName());
-                bApplied = p->spec.Apply();
-                if (bApplied && !p->context.AbortRequested()) bApplied = p->spec.MixResult();
-                if (bApplied && !p->context.AbortRequested()) image = ImageFromDadc(drw);
-            }
-        } catch (const std::bad_alloc&) {
-            bApplied = false;
-        }
+        // The preview always renders at anti-alias level 2.
+        const QImage image = ui::RenderPreview(p->spec, *p->pIn, 2, p->context, bApplied);
         const bool bAborted = p->context.AbortRequested();
         p->context.SetDone();
         const int iId = p->iId;

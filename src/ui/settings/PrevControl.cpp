@@ -1,5 +1,7 @@
 #include "PrevControl.h"
 
+#include "common/PreviewRender.h"
+
 #include "base/Log.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
@@ -18,14 +20,6 @@ namespace settings {
 namespace {
 
 PFNCurrentImage g_pfnCurrentImage;
-
-QImage ImageFromDadc(const CDADC& dadc) {
-    QImage image(dadc.Width(), dadc.Height(), QImage::Format_BGR888);
-    if (image.isNull()) return image;
-    for (int y = 0; y < dadc.Height(); ++y)
-        std::memcpy(image.scanLine(y), dadc.Row(y), std::size_t(dadc.Width()) * 3);
-    return image;
-}
 
 bool SameRows(const CParamTable& a, const CParamTable& b) {
     const auto& ra = a.Rows();
@@ -300,21 +294,7 @@ void CPrevControl::StartRender(const CFilter& filter) {
     m_pJob = std::move(pJob);
     p->thread = std::thread([this, p] {
         bool bApplied = false;
-        QImage image;
-        try {
-            const SIZE sz = p->pIn->Size();
-            CDADC drw(sz);
-            CDADC fil(SIZE{sz.cx * p->iAA, sz.cy * p->iAA});
-            p->spec.SetProgress(&p->context);
-            if (p->spec.SetDCs(&drw, &fil, p->pIn.get(), nullptr)) {
-                // Apply seeds this thread's generator from the preview seed.
-                bApplied = p->spec.Apply();
-                if (bApplied && !p->context.AbortRequested()) bApplied = p->spec.MixResult();
-                if (bApplied && !p->context.AbortRequested()) image = ImageFromDadc(drw);
-            }
-        } catch (const std::bad_alloc&) {
-            bApplied = false;
-        }
+        const QImage image = ui::RenderPreview(p->spec, *p->pIn, p->iAA, p->context, bApplied);
         const bool bAborted = p->context.AbortRequested();
         p->context.SetDone();
         const int iId = p->iId;
