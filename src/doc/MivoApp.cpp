@@ -234,18 +234,21 @@ void CMivoApp::RunUntilIdle(const std::function<void()>& pfnTick) {
     }
 }
 
+bool CMivoApp::AskBorder(double& dPercent, COLORREF& col) {
+    dPercent = m_Settings.dBorderPercent;
+    col = m_Settings.colBorder;
+    if (!UiPort().BorderDialog(dPercent, col)) return false;
+    dPercent = std::clamp(dPercent, 0.0, 40.0);
+    m_Settings.dBorderPercent = dPercent;
+    m_Settings.colBorder = col;
+    return true;
+}
+
 void CMivoApp::OnEditPaste(bool bBordered) {
     if (IsThreadRunning()) return;
     double dBorder = 0.0;
     COLORREF col = 0;
-    if (bBordered) {
-        dBorder = m_Settings.dBorderPercent;
-        col = m_Settings.colBorder;
-        if (!UiPort().BorderDialog(dBorder, col)) return;
-        dBorder = std::clamp(dBorder, 0.0, 40.0);
-        m_Settings.dBorderPercent = dBorder;
-        m_Settings.colBorder = col;
-    }
+    if (bBordered && !AskBorder(dBorder, col)) return;
     CDibBytes dib;
     if (!UiPort().ClipboardGet(dib) || dib.empty()) {
         Message("The clipboard does not contain a bitmap raster image");
@@ -294,14 +297,7 @@ void CMivoApp::OnCopy(bool bBordered) {
     if (!m_pActive) return;
     double dBorder = 0.0;
     COLORREF col = 0;
-    if (bBordered) {
-        dBorder = m_Settings.dBorderPercent;
-        col = m_Settings.colBorder;
-        if (!UiPort().BorderDialog(dBorder, col)) return;
-        dBorder = std::clamp(dBorder, 0.0, 40.0);
-        m_Settings.dBorderPercent = dBorder;
-        m_Settings.colBorder = col;
-    }
+    if (bBordered && !AskBorder(dBorder, col)) return;
     m_pActive->View().CopyWithBorder(dBorder, col);
 }
 

@@ -145,6 +145,9 @@ public:
     void SetGuidanceEnabled(bool b) { m_bGuidance = b; }
 
 private:
+    // The "Border Size and Color" dialog started with the last values, which
+    // it stores again after OK (the percentage kept to 0..40).
+    bool AskBorder(double& dPercent, COLORREF& col);
     CZarfFilterDoc* AddDocument(std::unique_ptr<CZarfFilterDoc> pDoc);
     void DestroyDocument(CZarfFilterDoc* pDoc);
 
