@@ -9,11 +9,13 @@
 #include "doc/MivoApp.h"
 #include "engine/FilterRegistry.h"
 #include "frame/QtUiPort.h"
+#include "frame/SingleInstance.h"
 #include "frame/ViewWidget.h"
 #include "imaging/DADC.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -190,6 +192,39 @@ TEST_F(MainFrameTest, ClosingIsRefusedWhileAnImageIsMade) {
     EXPECT_NE(sink.TakeBoxes()[0].szText.find("Still creating image"), std::string::npos);
     ASSERT_TRUE(WaitIdle());
     SetUiPort(&m_pFrame->Port());
+}
+
+TEST_F(MainFrameTest, CopyAndPasteGoThroughTheSystemClipboard) {
+    m_pFrame->OpenFiles({QString::fromStdString(SAMPLE)});
+    CZarfFilterDoc* pDoc = m_App.ActiveDocument();
+    ASSERT_TRUE(pDoc);
+    ASSERT_TRUE(m_pFrame->Run(ID_EDIT_COPY));
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(pDoc->Original()->Width(), pDoc->Original()->Height()));
+    ASSERT_TRUE(m_pFrame->Run(ID_EDIT_PASTE));
+    ASSERT_EQ(m_App.Documents().size(), 2u);
+    CZarfFilterDoc* pPasted = m_App.ActiveDocument();
+    EXPECT_EQ(pPasted->DocName(), "Image1");
+    ASSERT_TRUE(pPasted->Original());
+    EXPECT_EQ(std::memcmp(pPasted->Original()->Bits(), pDoc->Original()->Bits(),
+                          pDoc->Original()->ImageBytes()),
+              0);
+    EXPECT_EQ(m_pFrame->MdiArea()->subWindowList().size(), 2);
+}
+
+TEST(SingleInstanceTest, ASecondStartHandsItsFilesToTheFirst) {
+    const QString key = "zarfex-test-" + QString::number(QCoreApplication::applicationPid());
+    frame::CSingleInstance first(key);
+    // Nobody listens yet: the second start must run itself.
+    EXPECT_FALSE(frame::CSingleInstance(key).HandOver({"/tmp/a.png"}));
+    ASSERT_TRUE(first.Listen());
+    QStringList arrived;
+    QObject::connect(&first, &frame::CSingleInstance::FilesArrived,
+                     [&](const QStringList& files) { arrived = files; });
+    frame::CSingleInstance second(key);
+    EXPECT_TRUE(second.HandOver({"/tmp/a b.png", "/tmp/c.jpg"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 5000));
+    EXPECT_EQ(arrived, (QStringList{"/tmp/a b.png", "/tmp/c.jpg"}));
 }
 
 } // namespace
