@@ -42,7 +42,17 @@ bool HasTxtExtension(const std::string& szPath) {
     return strcasecmp(szPath.c_str() + uDot + 1, "TXT") == 0;
 }
 
+thread_local CPendingCapture* t_pCapture = nullptr;
+
 } // namespace
+
+CPendingCapture::CPendingCapture() : m_pPrevious(t_pCapture) {
+    t_pCapture = this;
+}
+
+CPendingCapture::~CPendingCapture() {
+    t_pCapture = m_pPrevious;
+}
 
 void CLogger::Log(int iLevel, const char* pszFormat, ...) {
     va_list args;
@@ -55,6 +65,10 @@ void CLogger::LogV(int iLevel, const char* pszFormat, va_list args) {
     char szText[LOG_TEXT_BYTES];
     FormatText(szText, sizeof szText, pszFormat, args);
 
+    if (iLevel == LOG_PENDING && t_pCapture) {
+        t_pCapture->m_szText = szText;
+        iLevel = LOG_TRACE;
+    }
     std::string szFailBox;
     {
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);

@@ -10,7 +10,7 @@
 
 enum { LOG_ERROR = 0, LOG_PENDING = 1, LOG_TRACE = 2 };
 
-constexpr int LOG_TEXT_BYTES = 752;     // a formatted text holds at most 751 characters
+constexpr int LOG_TEXT_BYTES = 752; // a formatted text holds at most 751 characters
 constexpr int LOG_PENDING_BYTES = 766;
 constexpr int LOG_PATH_BYTES = 256;
 
@@ -44,6 +44,25 @@ private:
 };
 
 CLogger& TheLogger();
+
+// While one lives, level-1 messages raised on its thread are kept here instead
+// of becoming the program's pending error (they still go to the log file as
+// traces). A dialog preview keeps its failures to itself this way, so they are
+// never shown after some later, unrelated generation.
+class CPendingCapture {
+public:
+    CPendingCapture();
+    ~CPendingCapture();
+    CPendingCapture(const CPendingCapture&) = delete;
+    CPendingCapture& operator=(const CPendingCapture&) = delete;
+    // The last message captured; empty when none.
+    const std::string& Text() const { return m_szText; }
+
+private:
+    friend class CLogger;
+    std::string m_szText;
+    CPendingCapture* m_pPrevious = nullptr;
+};
 
 // Shorthand for TheLogger().Log(...).
 void ZLog(int iLevel, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));

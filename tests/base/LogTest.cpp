@@ -57,6 +57,21 @@ TEST_F(LoggerTest, LevelsWithoutFile) {
     EXPECT_EQ(m_Sink.TakeTexts().size(), 0u);
 }
 
+TEST_F(LoggerTest, ACaptureKeepsItsThreadsPendingErrorsToItself) {
+    std::string szCaptured;
+    std::thread preview([&] {
+        CPendingCapture capture;
+        m_Log.Log(LOG_PENDING, "preview failed %d", 3);
+        szCaptured = capture.Text();
+    });
+    preview.join();
+    EXPECT_EQ(szCaptured, "preview failed 3");
+    EXPECT_FALSE(m_Log.HasPending());
+    // Without a capture, and on other threads, pending errors are the program's.
+    m_Log.Log(LOG_PENDING, "generation failed");
+    EXPECT_EQ(m_Log.PendingText(), "generation failed");
+}
+
 TEST_F(LoggerTest, FileLinesFollowTheLevelRules) {
     std::string szPath = m_Dir.File("log.txt");
     ASSERT_TRUE(m_Log.SetToFile(szPath.c_str(), true));

@@ -1,6 +1,7 @@
 #include "PreviewRender.h"
 
 #include "QtImage.h"
+#include "base/Log.h"
 #include "engine/FilSpec.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
@@ -13,6 +14,9 @@ QImage RenderPreview(CFilSpec& spec, const CDADC& in, int iAA, CRenderContext& c
                      bool& bApplied) {
     bApplied = false;
     QImage image;
+    // A failing preview says so in its dialog; it must not become the error
+    // shown after the next generation.
+    CPendingCapture capture;
     try {
         const SIZE sz = in.Size();
         CDADC drw(sz);
