@@ -17,34 +17,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QRegularExpression>
 
 namespace frame {
-
-QStringList QtFilters(const std::string& szFilter) {
-    QStringList filters;
-    const QStringList parts = QString::fromStdString(szFilter).split('|');
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].trimmed().isEmpty()) continue;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        // Qt matches patterns by case on Linux: offer both cases of each.
-        QStringList all;
-        for (const QString& p : patterns.split(' ', Qt::SkipEmptyParts)) {
-            all << p.toLower();
-            if (p.toUpper() != p.toLower()) all << p.toUpper();
-        }
-        all.removeDuplicates();
-        QString name = parts[i].simplified();
-        name = name.left(name.indexOf('(')).trimmed();
-        filters << name + " (" + all.join(' ') + ")";
-    }
-    return filters;
-}
 
 QWidget* CQtUiPort::Parent() const {
     QWidget* p = QApplication::activeModalWidget();

@@ -5,16 +5,12 @@
 
 #include "doc/UiPort.h"
 
-#include <QString>
 
 class QWidget;
 
 namespace frame {
 
 class CMainFrame;
-
-// The Qt file-dialog filters of a "Name (*.EXT)|*.EXT|" text.
-QStringList QtFilters(const std::string& szFilter);
 
 class CQtUiPort : public IUiPort {
 public:
