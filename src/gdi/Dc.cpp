@@ -1,5 +1,7 @@
 #include "Dc.h"
 
+#include "BlitStages.h"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -323,193 +325,243 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF col) {
 }
 
 bool CDC::BitBlt(int x, int y, int w, int h, const CDC* pSrc, int xs, int ys, DWORD dwRop) {
-    return Blit(x, y, w, h, pSrc ? pSrc->m_pBitmap : nullptr, pSrc, xs, ys, w, h, dwRop);
+    return StretchBlt(x, y, w, h, pSrc, xs, ys, w, h, dwRop);
 }
 
 bool CDC::StretchBlt(int x, int y, int w, int h, const CDC* pSrc, int xs, int ys, int ws, int hs,
                      DWORD dwRop) {
-    return Blit(x, y, w, h, pSrc ? pSrc->m_pBitmap : nullptr, pSrc, xs, ys, ws, hs, dwRop);
+    blit::CPlan plan;
+    switch (blit::PlanBlit(*this, x, y, w, h, pSrc, xs, ys, ws, hs, dwRop, plan)) {
+    case blit::EPlan::Fail:
+        return false;
+    case blit::EPlan::Nothing:
+        return true;
+    case blit::EPlan::Draw:
+        break;
+    }
+    if (blit::FitsFast24(plan))
+        blit::BlitFast24(plan);
+    else
+        blit::BlitGeneric(plan);
+    return true;
 }
 
-bool CDC::Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSrc, int xs, int ys,
-               int ws, int hs, DWORD dwRop) {
-    if (!m_pBitmap) return false;
-    const std::uint8_t idx = RopIndex(dwRop);
-    const bool bUsesSource = RopUsesSource(idx);
-    if (bUsesSource && (!pSrcBm || ws == 0 || hs == 0)) return false;
-    if (w == 0 || h == 0) return true;
+namespace blit {
+
+namespace {
+
+// The source index of each destination index in [iLo, iHi), narrowed to the
+// indices whose source lies in [0, nLimit). The map is monotonic, so those
+// form one run. False when there are none.
+bool MapAxis(const CAxisMap& m, int& iLo, int& iHi, int nLimit, std::vector<int>& v) {
+    v.resize(static_cast<std::size_t>(iHi - iLo));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = m.SourceOf(iLo + static_cast<int>(i));
+    const auto inside = [nLimit](int j) { return j >= 0 && j < nLimit; };
+    const auto itFirst = std::find_if(v.begin(), v.end(), inside);
+    if (itFirst == v.end()) return false;
+    const auto itLast = std::find_if(v.rbegin(), v.rend(), inside).base();
+    iHi = iLo + static_cast<int>(itLast - v.begin());
+    iLo += static_cast<int>(itFirst - v.begin());
+    v.erase(itLast, v.end());
+    v.erase(v.begin(), itFirst);
+    return true;
+}
+
+} // namespace
+
+EPlan PlanBlit(const CDC& dc, int x, int y, int w, int h, const CDC* pSrc, int xs, int ys, int ws,
+               int hs, DWORD dwRop, CPlan& plan) {
+    plan.pDst = dc.GetBitmap();
+    if (!plan.pDst) return EPlan::Fail;
+    plan.uRop = RopIndex(dwRop);
+    const bool bUsesSource = RopUsesSource(plan.uRop);
+    const CBitmap* pSrcBm = pSrc ? pSrc->GetBitmap() : nullptr;
+    if (bUsesSource && (!pSrcBm || ws == 0 || hs == 0)) return EPlan::Fail;
+    if (w == 0 || h == 0) return EPlan::Nothing;
     if (!bUsesSource) ws = w, hs = h;
 
+    // The destination rectangle within the clip box.
     const CAxisMap sx = MakeAxisMap(x, w, xs, ws);
     const CAxisMap sy = MakeAxisMap(y, h, ys, hs);
-    const RECT rcClip = GetClipBox();
-    const int xd0 = std::max<int>(sx.iDst0, rcClip.left);
-    const int xd1 = static_cast<int>(std::min<std::int64_t>(std::int64_t(sx.iDst0) + sx.nDst,
-                                                             rcClip.right));
-    const int yd0 = std::max<int>(sy.iDst0, rcClip.top);
-    const int yd1 = static_cast<int>(std::min<std::int64_t>(std::int64_t(sy.iDst0) + sy.nDst,
-                                                             rcClip.bottom));
-    if (xd0 >= xd1 || yd0 >= yd1) return true;
+    const RECT rcClip = dc.GetClipBox();
+    RECT& rc = plan.rcDst;
+    rc.left = std::max<int>(sx.iDst0, rcClip.left);
+    rc.right =
+        static_cast<int>(std::min<std::int64_t>(std::int64_t(sx.iDst0) + sx.nDst, rcClip.right));
+    rc.top = std::max<int>(sy.iDst0, rcClip.top);
+    rc.bottom =
+        static_cast<int>(std::min<std::int64_t>(std::int64_t(sy.iDst0) + sy.nDst, rcClip.bottom));
+    if (rc.left >= rc.right || rc.top >= rc.bottom) return EPlan::Nothing;
+    plan.pClipRgn = dc.GetClipRgn();
 
-    const int iDstBpp = m_pBitmap->Bpp();
-    const int iDstBytes = iDstBpp == 1 ? 1 : iDstBpp / 8; // 1-bit rows are worked as bytes
-
-    // Which source column feeds each destination column (-1: outside the source).
-    const std::size_t nCols = static_cast<std::size_t>(xd1 - xd0);
-    std::vector<int> vSrcX(nCols, -1);
-    int iSrcXMin = 0, iSrcXMax = -1;
+    // Pixels whose source pixel lies outside the source stay as they are.
     if (bUsesSource) {
-        iSrcXMin = pSrcBm->Width();
-        for (std::size_t i = 0; i < nCols; ++i) {
-            const int sxi = sx.SourceOf(xd0 + static_cast<int>(i));
-            if (sxi < 0 || sxi >= pSrcBm->Width()) continue;
-            vSrcX[i] = sxi;
-            iSrcXMin = std::min(iSrcXMin, sxi);
-            iSrcXMax = std::max(iSrcXMax, sxi);
-        }
-        if (iSrcXMax < iSrcXMin) return true;
+        if (!MapAxis(sx, rc.left, rc.right, pSrcBm->Width(), plan.vSrcX) ||
+            !MapAxis(sy, rc.top, rc.bottom, pSrcBm->Height(), plan.vSrcY))
+            return EPlan::Nothing;
+        plan.bColumnsInOrder = sx.nDst == sx.nSrc && !sx.bFlip;
+        plan.pSrc = pSrcBm;
     }
 
     // A blit within one surface reads from a copy of the rows it needs.
-    std::unique_ptr<CBitmap> pCopy;
-    if (bUsesSource && pSrcBm == m_pBitmap) {
-        pCopy = CBitmap::Create(pSrcBm->Width(), pSrcBm->Height(), pSrcBm->Bpp());
-        if (!pCopy) return false;
-        std::memcpy(pCopy->Bits(), pSrcBm->Bits(), pSrcBm->ImageBytes());
-        pSrcBm = pCopy.get();
+    if (bUsesSource && pSrcBm == plan.pDst) {
+        plan.pSrcCopy = CBitmap::Create(pSrcBm->Width(), pSrcBm->Height(), pSrcBm->Bpp());
+        if (!plan.pSrcCopy) return EPlan::Fail;
+        const auto [itMin, itMax] = std::minmax_element(plan.vSrcY.begin(), plan.vSrcY.end());
+        for (int yRow = *itMin; yRow <= *itMax; ++yRow)
+            std::memcpy(plan.pSrcCopy->Row(yRow), pSrcBm->Row(yRow), plan.pSrcCopy->Stride());
+        plan.pSrc = plan.pSrcCopy.get();
     }
 
-    // The pattern: the selected brush's colour in the destination's format.
-    std::uint8_t aPat[4] = {0, 0, 0, 0};
-    std::size_t nPat = iDstBytes;
-    const COLORREF colBrush = MapColour(m_State.brush.col);
-    if (iDstBpp == 1) {
-        aPat[0] = MonoByte(colBrush);
-    } else {
-        aPat[0] = GetBValue(colBrush), aPat[1] = GetGValue(colBrush), aPat[2] = GetRValue(colBrush);
+    plan.colBrush = dc.MapColour(dc.GetBrush().col);
+    plan.colSrcBk = pSrc ? pSrc->GetBkColor() & 0xFFFFFF : RGB(255, 255, 255);
+    plan.colMono0 = dc.GetTextColor() & 0xFFFFFF;
+    plan.colMono1 = dc.GetBkColor() & 0xFFFFFF;
+    return EPlan::Draw;
+}
+
+bool FitsFast24(const CPlan& plan) {
+    return plan.pSrc && plan.uRop == 0xCC && plan.pDst->Bpp() == 24 && plan.pSrc->Bpp() == 24 &&
+           !plan.pClipRgn;
+}
+
+// Whole rows move with one memcpy when the columns are in order. Stretched or
+// reflected rows go three bytes a pixel through a table of source offsets,
+// and a row that repeats the previous one is copied whole.
+void BlitFast24(const CPlan& plan) {
+    const std::size_t nCols = plan.vSrcX.size();
+    const std::size_t nRowBytes = nCols * 3;
+    const std::size_t nSrcRowBytes = std::size_t(plan.pSrc->Width()) * 3;
+    const bool bReadSlack = plan.pSrc->HasReadSlack();
+    std::vector<std::uint32_t> vOffset;
+    if (!plan.bColumnsInOrder) {
+        vOffset.resize(nCols);
+        for (std::size_t i = 0; i < nCols; ++i)
+            vOffset[i] = static_cast<std::uint32_t>(plan.vSrcX[i]) * 3;
     }
-
-    const bool bPlainCopy = bUsesSource && idx == 0xCC && iDstBpp == 24 && pSrcBm->Bpp() == 24 &&
-                            sx.nDst == sx.nSrc && !sx.bFlip;
-    const int iSrcBpp = bUsesSource ? pSrcBm->Bpp() : 0;
-    const COLORREF colSrcBk = pSrc ? pSrc->m_State.colBk & 0xFFFFFF : RGB(255, 255, 255);
-    // 1-bit to colour: black bits take the text colour, white bits the background.
-    const COLORREF colMono0 = m_State.colText & 0xFFFFFF;
-    const COLORREF colMono1 = m_State.colBk & 0xFFFFFF;
-
-    // Straight copies between 24-bit surfaces with every column inside the
-    // source: three bytes per pixel through a table of source offsets, and a
-    // row that repeats the previous one is copied whole.
-    const bool bAllColumns =
-        bUsesSource && std::find(vSrcX.begin(), vSrcX.end(), -1) == vSrcX.end();
-    if (bUsesSource && idx == 0xCC && iDstBpp == 24 && pSrcBm->Bpp() == 24 && bAllColumns &&
-        !m_State.clipRgn && !bPlainCopy) {
-        std::vector<std::uint32_t> vOffset(nCols);
-        for (std::size_t i = 0; i < nCols; ++i) vOffset[i] = static_cast<std::uint32_t>(vSrcX[i]) * 3;
-        int iPrevSrcY = -1;
-        const std::uint8_t* pPrevRow = nullptr;
-        for (int yd = yd0; yd < yd1; ++yd) {
-            const int iSrcY = sy.SourceOf(yd);
-            if (iSrcY < 0 || iSrcY >= pSrcBm->Height()) continue;
-            std::uint8_t* pD = m_pBitmap->Row(yd) + std::size_t(xd0) * 3;
-            if (iSrcY == iPrevSrcY && pPrevRow) {
-                std::memcpy(pD, pPrevRow, nCols * 3);
-                continue;
-            }
-            const std::uint8_t* pS = pSrcBm->Row(iSrcY);
+    int iPrevSrcY = -1;
+    const std::uint8_t* pPrevRow = nullptr;
+    for (std::size_t r = 0; r < plan.vSrcY.size(); ++r) {
+        const int iSrcY = plan.vSrcY[r];
+        std::uint8_t* const pRow =
+            plan.pDst->Row(plan.rcDst.top + static_cast<int>(r)) + std::size_t(plan.rcDst.left) * 3;
+        const std::uint8_t* pS = plan.pSrc->Row(iSrcY);
+        if (iSrcY == iPrevSrcY) {
+            std::memcpy(pRow, pPrevRow, nRowBytes);
+        } else if (plan.bColumnsInOrder) {
+            std::memcpy(pRow, pS + std::size_t(plan.vSrcX.front()) * 3, nRowBytes);
+        } else {
             // Four-byte moves: each spills one byte that the next pixel
-            // overwrites; the last pixel and any pixel at the very end of the
-            // source row move three.
-            const std::size_t nSrcRow = std::size_t(pSrcBm->Width()) * 3;
-            if (pSrcBm->HasReadSlack()) {
+            // overwrites; the last pixel, and without read slack any pixel at
+            // the very end of the source row, move three.
+            std::uint8_t* pD = pRow;
+            if (bReadSlack) {
                 for (std::size_t i = 0; i + 1 < nCols; ++i, pD += 3)
                     std::memcpy(pD, pS + vOffset[i], 4);
             } else {
                 for (std::size_t i = 0; i + 1 < nCols; ++i, pD += 3)
-                    std::memcpy(pD, pS + vOffset[i], vOffset[i] + 4 <= nSrcRow ? 4 : 3);
+                    std::memcpy(pD, pS + vOffset[i], vOffset[i] + 4 <= nSrcRowBytes ? 4 : 3);
             }
             std::memcpy(pD, pS + vOffset[nCols - 1], 3);
-            iPrevSrcY = iSrcY;
-            pPrevRow = m_pBitmap->Row(yd) + std::size_t(xd0) * 3;
         }
-        return true;
+        iPrevSrcY = iSrcY;
+        pPrevRow = pRow;
     }
-
-    std::vector<std::uint8_t> vSrc(nCols * iDstBytes);
-    std::vector<std::uint8_t> vDst(nCols * iDstBytes);
-    for (int yd = yd0; yd < yd1; ++yd) {
-        const int iSrcY = bUsesSource ? sy.SourceOf(yd) : 0;
-        if (bUsesSource && (iSrcY < 0 || iSrcY >= pSrcBm->Height())) continue;
-        std::uint8_t* pDstRow = m_pBitmap->Row(yd);
-        const std::vector<CSpan>* pClipSpans = nullptr;
-        if (m_State.clipRgn && !(pClipSpans = m_State.clipRgn->RowSpans(yd))) continue;
-        if (bPlainCopy && !pClipSpans && vSrcX.front() >= 0 && vSrcX.back() >= 0) {
-            std::memcpy(pDstRow + std::size_t(xd0) * 3,
-                        pSrcBm->Row(iSrcY) + std::size_t(vSrcX.front()) * 3, nCols * 3);
-            continue;
-        }
-        // Gather destination pixels as bytes.
-        for (std::size_t i = 0; i < nCols; ++i) {
-            const int xdi = xd0 + static_cast<int>(i);
-            std::uint8_t* pD = vDst.data() + i * iDstBytes;
-            if (iDstBpp == 1) {
-                pD[0] = (pDstRow[xdi >> 3] & (0x80 >> (xdi & 7))) ? 0xFF : 0x00;
-            } else {
-                std::memcpy(pD, pDstRow + std::size_t(xdi) * iDstBytes, iDstBytes);
-            }
-        }
-        // Gather source pixels converted to the destination's format.
-        if (bUsesSource) {
-            const std::uint8_t* pSrcRow = pSrcBm->Row(iSrcY);
-            for (std::size_t i = 0; i < nCols; ++i) {
-                const int sxi = vSrcX[i];
-                if (sxi < 0) continue;
-                std::uint8_t* pS = vSrc.data() + i * iDstBytes;
-                COLORREF c;
-                if (iSrcBpp == 1) {
-                    const bool bWhite = pSrcRow[sxi >> 3] & (0x80 >> (sxi & 7));
-                    if (iDstBpp == 1) {
-                        pS[0] = bWhite ? 0xFF : 0x00;
-                        continue;
-                    }
-                    c = bWhite ? colMono1 : colMono0;
-                } else {
-                    const std::uint8_t* p = pSrcRow + std::size_t(sxi) * (iSrcBpp / 8);
-                    c = RGB(p[2], p[1], p[0]);
-                }
-                if (iDstBpp == 1) {
-                    pS[0] = c == colSrcBk ? 0xFF : 0x00;
-                } else {
-                    pS[0] = GetBValue(c), pS[1] = GetGValue(c), pS[2] = GetRValue(c);
-                    if (iDstBytes == 4) pS[3] = 0;
-                }
-            }
-        }
-        // Apply the operation where a source pixel exists, then write back.
-        std::size_t iClip = 0;
-        for (std::size_t i = 0; i < nCols; ++i) {
-            if (bUsesSource && vSrcX[i] < 0) continue;
-            const int xdi = xd0 + static_cast<int>(i);
-            if (pClipSpans) {
-                while (iClip < pClipSpans->size() && (*pClipSpans)[iClip].x1 <= xdi) ++iClip;
-                if (iClip == pClipSpans->size() || xdi < (*pClipSpans)[iClip].x0) continue;
-            }
-            std::uint8_t* pD = vDst.data() + i * iDstBytes;
-            RopBytes(idx, aPat, nPat, bUsesSource ? vSrc.data() + i * iDstBytes : nullptr, pD,
-                     iDstBytes);
-            if (iDstBpp == 1) {
-                const std::uint8_t uBit = static_cast<std::uint8_t>(0x80 >> (xdi & 7));
-                if (pD[0] & 1)
-                    pDstRow[xdi >> 3] |= uBit;
-                else
-                    pDstRow[xdi >> 3] &= static_cast<std::uint8_t>(~uBit);
-            } else {
-                std::memcpy(pDstRow + std::size_t(xdi) * iDstBytes, pD, iDstBytes);
-            }
-        }
-    }
-    return true;
 }
+
+namespace {
+
+// Source pixels for destination columns [x0, x0 + n) in the destination's
+// working format (iPx bytes a pixel; 1-bit as 0x00 or 0xFF).
+void ReadSource(const CPlan& plan, const std::uint8_t* pSrcRow, int x0, std::size_t n, int iPx,
+                std::uint8_t* pOut) {
+    const int iSrcBpp = plan.pSrc->Bpp();
+    const bool bDstMono = plan.pDst->Bpp() == 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int xs = plan.vSrcX[std::size_t(x0 - plan.rcDst.left) + i];
+        std::uint8_t* pS = pOut + i * iPx;
+        COLORREF c;
+        if (iSrcBpp == 1) {
+            const bool bWhite = pSrcRow[xs >> 3] & (0x80 >> (xs & 7));
+            if (bDstMono) {
+                pS[0] = bWhite ? 0xFF : 0x00;
+                continue;
+            }
+            c = bWhite ? plan.colMono1 : plan.colMono0;
+        } else {
+            const std::uint8_t* p = pSrcRow + std::size_t(xs) * (iSrcBpp / 8);
+            c = RGB(p[2], p[1], p[0]);
+        }
+        if (bDstMono) {
+            pS[0] = c == plan.colSrcBk ? 0xFF : 0x00;
+        } else {
+            pS[0] = GetBValue(c), pS[1] = GetGValue(c), pS[2] = GetRValue(c);
+            if (iPx == 4) pS[3] = 0;
+        }
+    }
+}
+
+} // namespace
+
+// Each run of a row (the clip region's spans within rcDst) is gathered as
+// bytes in the destination's format, 1-bit pixels as 0x00 or 0xFF, with the
+// source converted to that format; the operation runs over the bytes and
+// the result is written back.
+void BlitGeneric(const CPlan& plan) {
+    const int iDstBpp = plan.pDst->Bpp();
+    const int iPx = iDstBpp == 1 ? 1 : iDstBpp / 8; // bytes a pixel while worked on
+    std::uint8_t aPat[4] = {0, 0, 0, 0};
+    if (iDstBpp == 1) {
+        aPat[0] = MonoByte(plan.colBrush);
+    } else {
+        aPat[0] = GetBValue(plan.colBrush), aPat[1] = GetGValue(plan.colBrush),
+        aPat[2] = GetRValue(plan.colBrush);
+    }
+    const std::size_t nCols = static_cast<std::size_t>(plan.rcDst.right - plan.rcDst.left);
+    std::vector<std::uint8_t> vSrc(plan.pSrc ? nCols * iPx : 0);
+    std::vector<std::uint8_t> vDst(nCols * iPx);
+    const std::vector<CSpan> vWhole{{plan.rcDst.left, plan.rcDst.right}};
+
+    for (int yd = plan.rcDst.top; yd < plan.rcDst.bottom; ++yd) {
+        const std::vector<CSpan>* pSpans = &vWhole;
+        if (plan.pClipRgn && !(pSpans = plan.pClipRgn->RowSpans(yd))) continue;
+        std::uint8_t* pDstRow = plan.pDst->Row(yd);
+        const std::uint8_t* pSrcRow =
+            plan.pSrc ? plan.pSrc->Row(plan.vSrcY[std::size_t(yd - plan.rcDst.top)]) : nullptr;
+        for (const CSpan& span : *pSpans) {
+            const int x0 = std::max(span.x0, plan.rcDst.left);
+            const int x1 = std::min(span.x1, plan.rcDst.right);
+            if (x0 >= x1) continue;
+            const std::size_t n = static_cast<std::size_t>(x1 - x0);
+            for (std::size_t i = 0; i < n; ++i) {
+                const int xd = x0 + static_cast<int>(i);
+                std::uint8_t* pD = vDst.data() + i * iPx;
+                if (iDstBpp == 1)
+                    pD[0] = (pDstRow[xd >> 3] & (0x80 >> (xd & 7))) ? 0xFF : 0x00;
+                else
+                    std::memcpy(pD, pDstRow + std::size_t(xd) * iPx, iPx);
+            }
+            if (pSrcRow) ReadSource(plan, pSrcRow, x0, n, iPx, vSrc.data());
+            RopBytes(plan.uRop, aPat, iPx, pSrcRow ? vSrc.data() : nullptr, vDst.data(), n * iPx);
+            for (std::size_t i = 0; i < n; ++i) {
+                const int xd = x0 + static_cast<int>(i);
+                const std::uint8_t* pD = vDst.data() + i * iPx;
+                if (iDstBpp == 1) {
+                    const std::uint8_t uBit = static_cast<std::uint8_t>(0x80 >> (xd & 7));
+                    if (pD[0] & 1)
+                        pDstRow[xd >> 3] |= uBit;
+                    else
+                        pDstRow[xd >> 3] &= static_cast<std::uint8_t>(~uBit);
+                } else {
+                    std::memcpy(pDstRow + std::size_t(xd) * iPx, pD, iPx);
+                }
+            }
+        }
+    }
+}
+
+} // namespace blit
 
 namespace {
 

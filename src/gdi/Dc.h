@@ -208,8 +208,6 @@ private:
     bool Visible(int x, int y) const;
     void FillClippedSpan(const RECT& rcClip, int y, int x0, int x1, COLORREF col);
     void WriteSpan(int y, int x0, int x1, COLORREF col);
-    bool Blit(int x, int y, int w, int h, const CBitmap* pSrcBm, const CDC* pSrc, int xs, int ys,
-              int ws, int hs, DWORD dwRop);
 
     struct CState {
         int iStretchMode = BLACKONWHITE;
