@@ -20,9 +20,9 @@ const CFilterInfo& CBalla::Info() const {
 
 void CBalla::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Int("m_iNumArcs", m_iNumArcs, 500);
-    t.Real("m_ArcThickness", m_ArcThickness, 2.0);
-    t.Real("m_ColorVar", m_ColorVar, 0.25).Limits(0, 0.5);
-    t.Real("m_DegsAngle", m_DegsAngle, 90.0);
-    t.Real("m_Radius", m_Radius, 25.5).Limits(1, 50);
+    t.Int("m_iNumArcs", m_iNumArcs, 500).Caption("Number of Arcs").UiRange(1, 1000);
+    t.Real("m_ArcThickness", m_ArcThickness, 2.0).Caption("Arc Thickness").UiRange(0, 5);
+    t.Real("m_ColorVar", m_ColorVar, 0.25).Limits(0, 0.5).Caption("Color Variation");
+    t.Real("m_DegsAngle", m_DegsAngle, 90.0).Caption("Angle Angle").UiRange(0, 360);
+    t.Real("m_Radius", m_Radius, 25.5).Limits(1, 50).Caption("Radius");
 }

@@ -1,13 +1,13 @@
 #include "BathroomGlass.h"
 
-#include "EnumLabels.h"
+#include "engine/Enumerations.h"
 
 namespace {
 
 const char* const STATUS_TEXTS[] = {"Windows...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {328, "Bathroom Glass Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 328, .pszDialogCaption = "Bathroom Glass Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0};
 
 } // namespace
 
@@ -20,6 +20,6 @@ const CFilterInfo& CBathroomGlass::Info() const {
 }
 
 void CBathroomGlass::Describe(CParamTable& t) {
-    t.Real("m_FeatureSizePcent", m_FeatureSizePcent, 10.5).Limits(1, 20);
-    t.Enum("m_eGlassType", m_eGlassType, 2).Labels(GLASS_TYPE_LABELS);
+    t.Real("m_FeatureSizePcent", m_FeatureSizePcent, 10.5).Limits(1, 20).Caption("Feature Size %");
+    t.Enum("m_eGlassType", m_eGlassType, 2).Labels(GLASS_TYPE_LABELS).Caption("Glass Type");
 }

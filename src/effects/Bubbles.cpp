@@ -1,4 +1,5 @@
 #include "Bubbles.h"
+#include "engine/Enumerations.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ const CFilterInfo& CBubbles::Info() const {
 
 void CBubbles::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Real("m_BubbleDiam", m_BubbleDiam, 5.25).Limits(0.5, 10);
-    t.Colour("m_colFore", m_colFore, RGB(255, 255, 255));
-    t.Colour("m_colHilite", m_colHilite, RGB(0, 255, 0));
-    t.Enum("m_eDir", m_eDir, 0);
+    t.Real("m_BubbleDiam", m_BubbleDiam, 5.25).Limits(0.5, 10).Caption("Bubble Diameter");
+    t.Colour("m_colFore", m_colFore, RGB(255, 255, 255)).Caption("Fore Color");
+    t.Colour("m_colHilite", m_colHilite, RGB(0, 255, 0)).Caption("Highlight Color");
+    t.Enum("m_eDir", m_eDir, 0).Caption("Direction").Labels(DIRECTION_LABELS).Show(EShowAs::DirectionGrid).Show(EShowAs::DirectionGrid);
 }

@@ -5,7 +5,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"Charcoal sketching...", nullptr};
 
-const CFilterInfo INFO = {325, "Charcoal Sketch Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 325, .pszDialogCaption = "Charcoal Sketch Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
 
 } // namespace
 
@@ -18,8 +18,8 @@ const CFilterInfo& CCharcoalSketch::Info() const {
 }
 
 void CCharcoalSketch::Describe(CParamTable& t) {
-    t.Int("m_iWhiteThreshPcent", m_iWhiteThreshPcent, 25).Limits(0, 50);
-    t.Int("m_iBlackThreshPcent", m_iBlackThreshPcent, 75).Limits(50, 100);
-    t.Int("m_iBkgForcePcent", m_iBkgForcePcent, 25).Limits(0, 50);
-    t.Text("m_szTexture", m_szTexture, 264, "Charcoal-Type-I");
+    t.Int("m_iWhiteThreshPcent", m_iWhiteThreshPcent, 25).Limits(0, 50).Caption("White Thresh %");
+    t.Int("m_iBlackThreshPcent", m_iBlackThreshPcent, 75).Limits(50, 100).Caption("Black Thresh %");
+    t.Int("m_iBkgForcePcent", m_iBkgForcePcent, 25).Limits(0, 50).Caption("Background Force %");
+    t.Text("m_szTexture", m_szTexture, 264, "Charcoal-Type-I").Caption("Texture").Show(EShowAs::TextureList, "Charcoal");
 }

@@ -17,7 +17,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Breeze...", "Wind...", nullptr};
 const char* const STAGE_TEXTS[] = {"clouds and sky and wind and ", nullptr};
 
-const CFilterInfo INFO = {179, "Cloud Formation Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 179, .pszDialogCaption = "Cloud Formation Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iSmoothing = 2};
 
 // Sky top, sky bottom, rim, lit cloud, dark cloud.
 constexpr COLORREF SCHEMES[5][5] = {
@@ -107,14 +107,14 @@ const CFilterInfo& CClouds::Info() const {
 }
 
 void CClouds::Describe(CParamTable& t) {
-    t.Real("m_Horiz", m_Horiz, 0.5);
-    t.UInt("m_iAreaPcent", m_iAreaPcent, 50).Limits(5, 95);
-    t.UInt("m_iNumSines", m_iNumSines, 4).Limits(2, 7);
-    t.Colour("m_colSkyTop", m_colSkyTop, RGB(50, 50, 255));
-    t.Colour("m_colSkyBot", m_colSkyBot, RGB(150, 150, 255));
-    t.Colour("m_colBack", m_colBack, RGB(250, 100, 100));
-    t.Colour("m_colCldLit", m_colCldLit, RGB(255, 255, 255));
-    t.Colour("m_colCldDrk", m_colCldDrk, RGB(55, 55, 55));
+    t.Real("m_Horiz", m_Horiz, 0.5).Caption("Horizon").UiRange(0, 1);
+    t.UInt("m_iAreaPcent", m_iAreaPcent, 50).Limits(5, 95).Caption("Cloud Cover %");
+    t.UInt("m_iNumSines", m_iNumSines, 4).Limits(2, 7).Caption("Turbulence");
+    t.Colour("m_colSkyTop", m_colSkyTop, RGB(50, 50, 255)).Caption("Sky Top Color");
+    t.Colour("m_colSkyBot", m_colSkyBot, RGB(150, 150, 255)).Caption("Sky Bottom Color");
+    t.Colour("m_colBack", m_colBack, RGB(250, 100, 100)).Caption("Background Color");
+    t.Colour("m_colCldLit", m_colCldLit, RGB(255, 255, 255)).Caption("Cloud Lit Color");
+    t.Colour("m_colCldDrk", m_colCldDrk, RGB(55, 55, 55)).Caption("Cloud Dark Color");
 }
 
 void CClouds::AutoChoose(CHsvSelection& hsv, SIZE) {

@@ -5,7 +5,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Tuning in...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {231, "Color Television", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 231, .pszDialogCaption = "Color Television", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
 
 } // namespace
 
@@ -19,5 +19,5 @@ const CFilterInfo& CColorTV::Info() const {
 }
 
 void CColorTV::Describe(CParamTable& t) {
-    t.UInt("m_iTileWidth", m_iTileWidth, 19);
+    t.UInt("m_iTileWidth", m_iTileWidth, 19).Caption("Tile Width").UiRange(0, 50);
 }

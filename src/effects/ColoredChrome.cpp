@@ -5,7 +5,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"C h r o m i n g . . . ", nullptr};
 
-const CFilterInfo INFO = {326, "Colored Chrome Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 326, .pszDialogCaption = "Colored Chrome Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 0};
 
 } // namespace
 
@@ -18,9 +18,9 @@ const CFilterInfo& CColoredChrome::Info() const {
 }
 
 void CColoredChrome::Describe(CParamTable& t) {
-    t.Int("m_iRippleFreq", m_iRippleFreq, 64);
-    t.Real("m_ChromeEffect", m_ChromeEffect, 1.0);
-    t.Real("m_SatBoost", m_SatBoost, 0.5).Limits(0, 1);
-    t.Real("m_ValBoost", m_ValBoost, 0.5).Limits(0, 1);
-    t.Colour("m_colChrome", m_colChrome, RGB(255, 255, 255));
+    t.Int("m_iRippleFreq", m_iRippleFreq, 64).Caption("Ripple Freq").UiRange(0, 200);
+    t.Real("m_ChromeEffect", m_ChromeEffect, 1.0).Caption("Chrome Effect").UiRange(0, 2);
+    t.Real("m_SatBoost", m_SatBoost, 0.5).Limits(0, 1).Caption("Sat Boost");
+    t.Real("m_ValBoost", m_ValBoost, 0.5).Limits(0, 1).Caption("Val Boost");
+    t.Colour("m_colChrome", m_colChrome, RGB(255, 255, 255)).Caption("Chrome Color");
 }

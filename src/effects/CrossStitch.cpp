@@ -22,7 +22,7 @@ const CFilterInfo& CCrossStitch::Info() const {
 
 void CCrossStitch::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Int("m_iNumXTiles", m_iNumXTiles, 85).Limits(20, 150);
-    t.Real("m_kThreadWidth", m_kThreadWidth, 0.01);
-    t.Colours("m_Palette", m_Palette, 25, STANDARD_PALETTE);
+    t.Int("m_iNumXTiles", m_iNumXTiles, 85).Limits(20, 150).Caption("Number of XTiles");
+    t.Real("m_kThreadWidth", m_kThreadWidth, 0.01).Caption("Thread Width").UiRange(0, 1);
+    t.Colours("m_Palette", m_Palette, 25, STANDARD_PALETTE).Caption("Palette");
 }

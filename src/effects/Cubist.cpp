@@ -18,5 +18,5 @@ const CFilterInfo& CCubist::Info() const {
 }
 
 void CCubist::Describe(CParamTable& t) {
-    t.Real("m_FeatureSize", m_FeatureSize, 5.5).Limits(1, 10);
+    t.Real("m_FeatureSize", m_FeatureSize, 5.5).Limits(1, 10).Caption("Feature Size");
 }

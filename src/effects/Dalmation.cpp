@@ -19,10 +19,10 @@ const CFilterInfo& CDalmation::Info() const {
 }
 
 void CDalmation::Describe(CParamTable& t) {
-    t.Real("m_ABlotSize", m_ABlotSize, 2.75).Limits(0.5, 5);
-    t.Real("m_BBlotSize", m_BBlotSize, 2.75).Limits(0.5, 5);
-    t.Int("m_iNumABlots", m_iNumABlots, 137).Limits(25, 250);
-    t.Int("m_iNumBBlots", m_iNumBBlots, 137).Limits(25, 250);
-    t.Colour("m_colBlot", m_colBlot, RGB(0, 0, 0));
-    t.Colour("m_colBkg", m_colBkg, RGB(255, 255, 255));
+    t.Real("m_ABlotSize", m_ABlotSize, 2.75).Limits(0.5, 5).Caption("ABlot Size");
+    t.Real("m_BBlotSize", m_BBlotSize, 2.75).Limits(0.5, 5).Caption("BBlot Size");
+    t.Int("m_iNumABlots", m_iNumABlots, 137).Limits(25, 250).Caption("Number of ABlots");
+    t.Int("m_iNumBBlots", m_iNumBBlots, 137).Limits(25, 250).Caption("Number of BBlots");
+    t.Colour("m_colBlot", m_colBlot, RGB(0, 0, 0)).Caption("Blot Color");
+    t.Colour("m_colBkg", m_colBkg, RGB(255, 255, 255)).Caption("Background Color");
 }

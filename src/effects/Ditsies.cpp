@@ -24,9 +24,9 @@ const CFilterInfo& CDitsies::Info() const {
 
 void CDitsies::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Real("m_AreaPcent", m_AreaPcent, 50.0).Limits(5, 95);
-    t.UInt("m_iNumNodes", m_iNumNodes, 165);
-    t.Real("m_LeafSizePcent", m_LeafSizePcent, 1.625).Limits(0.25, 3);
-    t.Real("m_LineWidthPcent", m_LineWidthPcent, 1.0).Limits(0, 2);
-    t.Colours("m_Palette", m_Palette, 16, nullptr);
+    t.Real("m_AreaPcent", m_AreaPcent, 50.0).Limits(5, 95).Caption("Area %");
+    t.UInt("m_iNumNodes", m_iNumNodes, 165).Caption("Number of Nodes").UiRange(1, 500);
+    t.Real("m_LeafSizePcent", m_LeafSizePcent, 1.625).Limits(0.25, 3).Caption("Leaf Size %");
+    t.Real("m_LineWidthPcent", m_LineWidthPcent, 1.0).Limits(0, 2).Caption("Line Width %");
+    t.Colours("m_Palette", m_Palette, 16, nullptr).Caption("Palette");
 }

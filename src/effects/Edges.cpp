@@ -21,6 +21,6 @@ const CFilterInfo& CEdges::Info() const {
 
 void CEdges::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Int("m_iThresh", m_iThresh, 50);
-    t.Colours("m_Edgecols", m_Edgecols, 3, DEFAULT_EDGECOLS);
+    t.Int("m_iThresh", m_iThresh, 50).Caption("Thresh").UiRange(0, 100);
+    t.Colours("m_Edgecols", m_Edgecols, 3, DEFAULT_EDGECOLS).Caption("Edgecols");
 }

@@ -5,7 +5,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"em...", "emerge...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {266, "Emergence Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 266, .pszDialogCaption = "Emergence Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
 
 } // namespace
 
@@ -19,5 +19,5 @@ const CFilterInfo& CEmergence::Info() const {
 
 void CEmergence::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Real("m_Pcent", m_Pcent, 50.0).Limits(0.5, 99.5);
+    t.Real("m_Pcent", m_Pcent, 50.0).Limits(0.5, 99.5).Caption("%");
 }

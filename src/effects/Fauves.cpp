@@ -17,7 +17,7 @@ CBkg FauvesBackground() {
 constexpr char COLOR_WOBBLE_KEY[] = "m_ColorWobb\xF2" "e";
 // clang-format on
 
-const CFilterInfo INFO = {290, "Fauves Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 290, .pszDialogCaption = "Fauves Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 0};
 
 } // namespace
 
@@ -32,7 +32,7 @@ const CFilterInfo& CFauves::Info() const {
 
 void CFauves::Describe(CParamTable& t) {
     m_Bkg.Describe(t, FauvesBackground());
-    t.Int("m_iStrokes", m_iStrokes, 15500).Limits(1000, 30000);
-    t.Real("m_SizePcent", m_SizePcent, 0.55);
-    t.Real(COLOR_WOBBLE_KEY, m_ColorWobble, 0.125).Limits(0, 0.25);
+    t.Int("m_iStrokes", m_iStrokes, 15500).Limits(1000, 30000).Caption("Strokes");
+    t.Real("m_SizePcent", m_SizePcent, 0.55).Caption("Size %").UiRange(0, 2);
+    t.Real(COLOR_WOBBLE_KEY, m_ColorWobble, 0.125).Limits(0, 0.25).Caption("Color Wobble");
 }

@@ -19,7 +19,7 @@ const CFilterInfo& CFuturist::Info() const {
 }
 
 void CFuturist::Describe(CParamTable& t) {
-    t.Real("m_ColFreedom", m_ColFreedom, 0.25).Limits(0, 0.5);
-    t.Real("m_FeatureSize", m_FeatureSize, 5.5).Limits(1, 10);
-    t.Real("m_Triangles", m_Triangles, 0.5).Limits(0, 1);
+    t.Real("m_ColFreedom", m_ColFreedom, 0.25).Limits(0, 0.5).Caption("Color Freedom");
+    t.Real("m_FeatureSize", m_FeatureSize, 5.5).Limits(1, 10).Caption("Feature Size");
+    t.Real("m_Triangles", m_Triangles, 0.5).Limits(0, 1).Caption("Triangles");
 }

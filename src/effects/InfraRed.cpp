@@ -6,7 +6,7 @@ const char* const STATUS_TEXTS[] = {"Instrument warm up...", "I can see somethin
                                     nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {297, "Infra-Red settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 297, .pszDialogCaption = "Infra-Red settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
 
 } // namespace
 
@@ -19,6 +19,6 @@ const CFilterInfo& CInfraRed::Info() const {
 }
 
 void CInfraRed::Describe(CParamTable& t) {
-    t.Colour("m_colBlueSky", m_colBlueSky, RGB(255, 0, 0));
-    t.Colour("m_colGreenLeaves", m_colGreenLeaves, RGB(0, 0, 0));
+    t.Colour("m_colBlueSky", m_colBlueSky, RGB(255, 0, 0)).Caption("Blue Sky Color");
+    t.Colour("m_colGreenLeaves", m_colGreenLeaves, RGB(0, 0, 0)).Caption("Green Leaves Color");
 }

@@ -19,6 +19,6 @@ const CFilterInfo& CKlee::Info() const {
 }
 
 void CKlee::Describe(CParamTable& t) {
-    t.Real("m_ColFreedom", m_ColFreedom, 0.25).Limits(0, 0.5);
-    t.UInt("m_iNumStrokes", m_iNumStrokes, 55).Limits(10, 100);
+    t.Real("m_ColFreedom", m_ColFreedom, 0.25).Limits(0, 0.5).Caption("Color Freedom");
+    t.UInt("m_iNumStrokes", m_iNumStrokes, 55).Limits(10, 100).Caption("Number of Strokes");
 }

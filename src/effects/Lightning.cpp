@@ -12,7 +12,7 @@ CEffectSource CentralSource() {
     return src;
 }
 
-const CFilterInfo INFO = {310, "Lightning Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 310, .pszDialogCaption = "Lightning Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pszSeedButton = "Randomise", .nSeedEntries = 8};
 
 } // namespace
 
@@ -26,8 +26,8 @@ const CFilterInfo& CLightning::Info() const {
 
 void CLightning::Describe(CParamTable& t) {
     m_EffSrc.Describe(t, CentralSource());
-    t.Int("m_iNumSources", m_iNumSources, 10);
-    t.Colour("m_Color", m_Color, RGB(100, 120, 255));
-    t.Real("m_LengthPcent", m_LengthPcent, 20.0);
-    t.Real("m_WidthPcent", m_WidthPcent, 0.5);
+    t.Int("m_iNumSources", m_iNumSources, 10).Caption("Number of Bolts").UiRange(1, 40);
+    t.Colour("m_Color", m_Color, RGB(100, 120, 255)).Caption("Color");
+    t.Real("m_LengthPcent", m_LengthPcent, 20.0).Caption("Length %").UiRange(0, 50);
+    t.Real("m_WidthPcent", m_WidthPcent, 0.5).Caption("Width %").UiRange(0, 1);
 }

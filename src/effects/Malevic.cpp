@@ -34,13 +34,13 @@ const CFilterInfo& CMalevic::Info() const {
 }
 
 void CMalevic::Describe(CParamTable& t) {
-    t.Int("m_iNumBoxes", m_iNumBoxes, 130);
-    t.Real("m_RadiusPcent", m_RadiusPcent, 15.0).Limits(5, 25);
+    t.Int("m_iNumBoxes", m_iNumBoxes, 130).Caption("Number of Boxes").UiRange(1, 500);
+    t.Real("m_RadiusPcent", m_RadiusPcent, 15.0).Limits(5, 25).Caption("Radius %");
     t.Real("m_RadiusVar", m_RadiusPcent, 15.0).Flags(PARAM_ALIAS);
     // The radius variation itself is not part of presets: the line above
     // carries the radius in its place.
     t.Real("m_RadiusVar", m_RadiusVar, 0.5)
         .Limits(0, 1)
         .Flags(PARAM_NOT_WRITTEN | PARAM_NOT_COMPARED);
-    t.Colours("m_Palette", m_Palette, 64, MalevicPalette());
+    t.Colours("m_Palette", m_Palette, 64, MalevicPalette()).Caption("Palette");
 }

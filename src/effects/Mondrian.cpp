@@ -22,8 +22,8 @@ const CFilterInfo& CMondrian::Info() const {
 }
 
 void CMondrian::Describe(CParamTable& t) {
-    t.Bool("m_bOutline", m_bOutline, true);
-    t.Colours("m_Colors", m_Colors, 5, DEFAULT_COLORS).Flags(PARAM_NOT_COMPARED);
-    t.Colour("m_colOutline", m_colOutline, RGB(0, 0, 0));
-    t.Int("m_iNuMXTiles", m_iNuMXTiles, 54).Limits(8, 100);
+    t.Bool("m_bOutline", m_bOutline, true).Caption("Outline");
+    t.Colours("m_Colors", m_Colors, 5, DEFAULT_COLORS).Flags(PARAM_NOT_COMPARED).Caption("Colors");
+    t.Colour("m_colOutline", m_colOutline, RGB(0, 0, 0)).Caption("Outline Color").EnabledWhen("m_bOutline", EEnableOp::NotEqual, 0);
+    t.Int("m_iNuMXTiles", m_iNuMXTiles, 54).Limits(8, 100).Caption("Nu MXTiles");
 }

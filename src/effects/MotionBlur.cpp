@@ -1,20 +1,23 @@
 #include "MotionBlur.h"
 
 #include "EffectHelpers.h"
-#include "EnumLabels.h"
+#include "engine/Enumerations.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
 
+constexpr int MIN_SMEAR = 5;
+
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"Vrrrrrrrooom", nullptr};
 
-const CFilterInfo INFO = {301, "Motion Blur Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 301, .pszDialogCaption = "Motion Blur Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
 
 // The step of each direction, y downwards; anything else stands still.
 void DirectionStep(int iDir, int& dx, int& dy) {
@@ -35,8 +38,8 @@ const CFilterInfo& CMotionBlur::Info() const {
 }
 
 void CMotionBlur::Describe(CParamTable& t) {
-    t.Real("m_Speed", m_Speed, 10.0);
-    t.Enum("m_eDir", m_eDir, 1).Labels(DIRECTION_LABELS);
+    t.Real("m_Speed", m_Speed, 10.0).Caption("Speed").UiRange(1, 100);
+    t.Enum("m_eDir", m_eDir, 1).Labels(DIRECTION_LABELS).Caption("Direction").UiRange(1, 8).Show(EShowAs::DirectionGrid);
 }
 
 void CMotionBlur::AutoChoose(CHsvSelection&, SIZE) {
@@ -118,7 +121,9 @@ bool CMotionBlur::Apply(FilterContext& ctx) {
     const CDADC& src = *ctx.pdcIn;
     CDADC& dst = *ctx.pdcFil;
     const int aa = ctx.GetAALevel();
-    const int n = BorderSizeFromPercent(m_Speed, src.Size());
+    // Samples lie four pixels apart: a smear shorter than five pixels takes
+    // one sample and gives the photo back, so it is made the shortest that shows.
+    const int n = std::max(MIN_SMEAR, BorderSizeFromPercent(m_Speed, src.Size()));
     int dx, dy;
     DirectionStep(m_eDir, dx, dy);
     std::vector<std::uint8_t> vBlur;

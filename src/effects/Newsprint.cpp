@@ -43,9 +43,9 @@ const CFilterInfo& CNewsprint::Info() const {
 
 void CNewsprint::Describe(CParamTable& t) {
     m_Bkg.Describe(t, NewsprintPaper());
-    t.Colour("m_colPrint", m_colPrint, RGB(0, 0, 0));
-    t.Int("m_iHorizDots", m_iHorizDots, 60);
-    t.Real("m_DotSizePcent", m_DotSizePcent, 80.0);
+    t.Colour("m_colPrint", m_colPrint, RGB(0, 0, 0)).Caption("Ink Color");
+    t.Int("m_iHorizDots", m_iHorizDots, 60).Caption("Dots Across").UiRange(4, 200);
+    t.Real("m_DotSizePcent", m_DotSizePcent, 80.0).Caption("Dot Size %").UiRange(30, 200);
 }
 
 void CNewsprint::AutoChoose(CHsvSelection&, SIZE szImage) {
@@ -64,7 +64,9 @@ bool CNewsprint::Apply(FilterContext& ctx) {
     DrawBackground(dst, src, m_Bkg, ctx.progress);
 
     // Twice the dots across: only every other cell, in a checkerboard, gets one.
-    const int nDots = std::clamp(m_iHorizDots, -1000000, 1000000);
+    // No more dots than the picture can hold: cells of at least three pixels
+    // of the original, so that a dot still shows.
+    const int nDots = std::clamp(m_iHorizDots, 1, std::max(1, src.Width() / 6));
     const CSquareGrid grid(src.Size(), 2 * nDots);
     double dMaxRadius = grid.GetTileSize().x;
     if (!(dMaxRadius > 0.25)) dMaxRadius = 0.25;

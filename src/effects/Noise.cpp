@@ -18,6 +18,6 @@ const CFilterInfo& CNoise::Info() const {
 }
 
 void CNoise::Describe(CParamTable& t) {
-    t.Real("m_Pcent", m_Pcent, 49.55).Limits(0.1, 99);
-    t.Real("m_Strength", m_Strength, 0.55).Limits(0.1, 1);
+    t.Real("m_Pcent", m_Pcent, 49.55).Limits(0.1, 99).Caption("%");
+    t.Real("m_Strength", m_Strength, 0.55).Limits(0.1, 1).Caption("Strength");
 }

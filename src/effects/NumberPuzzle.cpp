@@ -19,10 +19,10 @@ const CFilterInfo& CNumberPuzzle::Info() const {
 }
 
 void CNumberPuzzle::Describe(CParamTable& t) {
-    t.Bool("m_bBevelled", m_bBevelled, true);
-    t.Bool("m_bNumbered", m_bNumbered, true);
-    t.Colour("m_colNumbers", m_colNumbers, RGB(0, 0, 0));
-    t.Colour("m_colTiles", m_colTiles, RGB(200, 200, 200));
-    t.Int("m_iNumXTiles", m_iNumXTiles, 9).Limits(4, 15);
-    t.Real("m_ScramblePower", m_ScramblePower, 50.0).Limits(0, 100);
+    t.Bool("m_bBevelled", m_bBevelled, true).Caption("Bevelled");
+    t.Bool("m_bNumbered", m_bNumbered, true).Caption("Numbered");
+    t.Colour("m_colNumbers", m_colNumbers, RGB(0, 0, 0)).Caption("Numbers Color");
+    t.Colour("m_colTiles", m_colTiles, RGB(200, 200, 200)).Caption("Tiles Color");
+    t.Int("m_iNumXTiles", m_iNumXTiles, 9).Limits(4, 15).Caption("Number of XTiles");
+    t.Real("m_ScramblePower", m_ScramblePower, 50.0).Limits(0, 100).Caption("Scramble Power");
 }

@@ -19,7 +19,7 @@ const CFilterInfo& CPeelingPlaster::Info() const {
 
 void CPeelingPlaster::Describe(CParamTable& t) {
     m_Wall.Describe(t);
-    t.UInt("m_iAreaPcent", m_iAreaPcent, 50);
-    t.UInt("m_iThickPcent", m_iThickPcent, 55);
-    t.Colour("m_Color", m_Color, RGB(183, 173, 198));
+    t.UInt("m_iAreaPcent", m_iAreaPcent, 50).Caption("Area %").UiRange(0, 100);
+    t.UInt("m_iThickPcent", m_iThickPcent, 55).Caption("Thick %").UiRange(0, 200);
+    t.Colour("m_Color", m_Color, RGB(183, 173, 198)).Caption("Color");
 }

@@ -18,8 +18,8 @@ const CFilterInfo& CPencilSketch::Info() const {
 }
 
 void CPencilSketch::Describe(CParamTable& t) {
-    t.Real("m_FillPcent", m_FillPcent, 50.0).Limits(0, 100);
-    t.Int("m_iThresh", m_iThresh, 127);
-    t.Int("m_iLimit", m_iLimit, 10000);
-    t.Int("m_iSize", m_iSize, 4);
+    t.Real("m_FillPcent", m_FillPcent, 50.0).Limits(0, 100).Caption("Fill %");
+    t.Int("m_iThresh", m_iThresh, 127).Caption("Thresh").UiRange(0, 500);
+    t.Int("m_iLimit", m_iLimit, 10000).Caption("Limit").UiRange(0, 20000);
+    t.Int("m_iSize", m_iSize, 4).Caption("Size").UiRange(0, 10);
 }

@@ -25,7 +25,7 @@ const CFilterInfo& CPixelize::Info() const {
 }
 
 void CPixelize::Describe(CParamTable& t) {
-    t.Int("m_iNumXTiles", m_iNumXTiles, 50);
+    t.Int("m_iNumXTiles", m_iNumXTiles, 50).Caption("Pixels Across").UiRange(4, 200);
 }
 
 void CPixelize::AutoChoose(CHsvSelection&, SIZE) {
@@ -39,8 +39,10 @@ bool CPixelize::Apply(FilterContext& ctx) {
     gdi::CDC* pDC = dst.GetDC();
     // Both grids have the same columns and rows: the rows follow from the
     // count and the aspect ratio alone.
-    const CSquareGrid gridSrc(src.Size(), m_iNumXTiles);
-    const CSquareGrid gridDst(dst.Size(), m_iNumXTiles);
+    // Tiles narrower than two pixels of the original would give the photo back.
+    const int nTiles = std::min(m_iNumXTiles, std::max(4, src.Width() / 2));
+    const CSquareGrid gridSrc(src.Size(), nTiles);
+    const CSquareGrid gridDst(dst.Size(), nTiles);
     const int nx = static_cast<int>(std::min(gridSrc.Nx(), gridDst.Nx()));
     const int ny = static_cast<int>(std::min(gridSrc.Ny(), gridDst.Ny()));
     for (int i = 0; i < nx; ++i) {

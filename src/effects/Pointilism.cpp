@@ -19,7 +19,15 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Setting up the easel...", "...inquadratura...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {258, "Pointillism Settings", STATUS_TEXTS, STAGE_TEXTS};
+// What refuses the settings dialog's OK.
+const char* CheckSettings(const IRowValues& v) {
+     return v.Number("m_iLineDotDen") == 0 && v.Number("m_iFillDotDen") == 0
+                ? "Please select a line density or\nfill density greater than zero, else\n"
+                  "there is not going to be much to draw"
+                : nullptr;
+}
+
+const CFilterInfo INFO = {.iDialogId = 258, .pszDialogCaption = "Pointillism Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pfnOkCheck = CheckSettings};
 
 constexpr int CONTOUR_MODE = 68;
 constexpr int MAX_FILL_DOTS = 200000;
@@ -77,11 +85,11 @@ const CFilterInfo& CPointilism::Info() const {
 
 void CPointilism::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Int("m_iFillDotDen", m_iFillDotDen, 50).Limits(0, 100);
-    t.Int("m_iLineDotDen", m_iLineDotDen, 12).Limits(0, 25);
-    t.Real("m_ColorVar", m_ColorVar, 0.2).Limits(0, 0.4);
-    t.Real("m_LineDotRad", m_LineDotRad, 0.8).Limits(0.1, 1.5);
-    t.Colours("m_Palette", m_Palette, 25, nullptr);
+    t.Int("m_iFillDotDen", m_iFillDotDen, 50).Limits(0, 100).Caption("Fill Dot Den");
+    t.Int("m_iLineDotDen", m_iLineDotDen, 12).Limits(0, 25).Caption("Line Dot Den");
+    t.Real("m_ColorVar", m_ColorVar, 0.2).Limits(0, 0.4).Caption("Color Variation");
+    t.Real("m_LineDotRad", m_LineDotRad, 0.8).Limits(0.1, 1.5).Caption("Line Dot Rad");
+    t.Colours("m_Palette", m_Palette, 25, nullptr).Caption("Palette");
     // Set by the random choice only: presets neither carry nor compare it.
     t.Real("m_FillDotRad", m_FillDotRad, 0.8).Flags(PARAM_NOT_WRITTEN | PARAM_NOT_COMPARED);
 }

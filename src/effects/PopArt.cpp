@@ -27,6 +27,6 @@ const CFilterInfo& CPopArt::Info() const {
 void CPopArt::Describe(CParamTable& t) {
     for (int i = 0; i < 4; ++i)
         m_Features[i].Describe(t, POP_FEATURE_DEFAULTS[i]);
-    t.Real("m_OutlinePcent", m_OutlinePcent, 0.25);
-    t.Real("m_CenterLevel", m_CenterLevel, 0.5);
+    t.Real("m_OutlinePcent", m_OutlinePcent, 0.25).Caption("Outline %").UiRange(0, 1);
+    t.Real("m_CenterLevel", m_CenterLevel, 0.5).Caption("Center Level").UiRange(0, 1);
 }

@@ -11,7 +11,7 @@ constexpr COLORREF DEFAULT_PALETTE[16] = {
     RGB(200, 20, 100),  RGB(100, 20, 230),  RGB(100, 100, 200), RGB(100, 200, 100),
     RGB(200, 100, 130), RGB(200, 200, 200), RGB(200, 250, 200), RGB(250, 240, 90)};
 
-const CFilterInfo INFO = {278, "Psychedelic Art Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 278, .pszDialogCaption = "Psychedelic Art Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iSmoothing = 2};
 
 } // namespace
 
@@ -26,6 +26,6 @@ const CFilterInfo& CPsychedelic::Info() const {
 
 void CPsychedelic::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Real("m_DotDiamPcent", m_DotDiamPcent, 0.6);
-    t.Colours("m_Palette", m_Palette, 16, DEFAULT_PALETTE);
+    t.Real("m_DotDiamPcent", m_DotDiamPcent, 0.6).Caption("Dot Diameter %").UiRange(0, 2);
+    t.Colours("m_Palette", m_Palette, 16, DEFAULT_PALETTE).Caption("Palette");
 }

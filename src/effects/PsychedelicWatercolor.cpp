@@ -18,7 +18,7 @@ const CFilterInfo& CPsychedelicWatercolor::Info() const {
 }
 
 void CPsychedelicWatercolor::Describe(CParamTable& t) {
-    t.Real("m_SatBoost", m_SatBoost, 0.95);
-    t.Real("m_ValBoostLimit", m_ValBoostLimit, 0.5);
-    t.Real("m_ValLimit", m_ValLimit, 0.8);
+    t.Real("m_SatBoost", m_SatBoost, 0.95).Caption("Sat Boost").UiRange(0, 2);
+    t.Real("m_ValBoostLimit", m_ValBoostLimit, 0.5).Caption("Val Boost Limit").UiRange(0, 1);
+    t.Real("m_ValLimit", m_ValLimit, 0.8).Caption("Val Limit").UiRange(0, 2);
 }

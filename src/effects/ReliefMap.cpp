@@ -9,7 +9,6 @@
 #include "imaging/DADC.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -21,7 +20,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Water Analysis...splosh...", nullptr};
 const char* const STAGE_TEXTS[] = {"Soil Analysis...", "Mountain growth...", "Snowing...", nullptr};
 
-const CFilterInfo INFO = {176, "Aerial View Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 176, .pszDialogCaption = "Aerial View Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iSmoothing = 2, .iInitialUseCount = 0};
 
 constexpr COLORREF DEFAULT_WATER = RGB(58, 207, 224);
 constexpr COLORREF DEFAULT_PLAIN = RGB(117, 215, 106);
@@ -33,15 +32,15 @@ constexpr int CONTOUR_MODE = 77;
 constexpr int MIN_CONTOUR_POINTS = 8;
 constexpr int LABEL_SPACING = 90; // segments between two height labels
 
-// Counts segments between labels; it runs on over lines and images.
-std::atomic<int> g_iLabelCounter{0};
-
-// What the contour drawing needs of the effect.
+// What the contour drawing needs of the effect. The label counter counts
+// segments between labels; it runs on over the lines of one render only, so
+// a picture never depends on what was drawn before it.
 struct CContourData {
     COLORREF colWater = 0;
     long long llSeaLevel = 0;
     long long llSnowLine = 0;
     bool bNumbered = false;
+    mutable int iLabelCounter = 0;
 };
 
 void DrawReliefContour(const CContourRequest& req, double dLevel, const CRealPoint* pPts,
@@ -69,12 +68,12 @@ void DrawReliefContour(const CContourRequest& req, double dLevel, const CRealPoi
         const POINT p = scaled(pPts[i]);
         dc.LineTo(p.x, p.y);
         if (!data.bNumbered) continue;
-        if (g_iLabelCounter.load(std::memory_order_relaxed) > LABEL_SPACING) {
+        if (data.iLabelCounter > LABEL_SPACING) {
             dc.TextOut(p.x, p.y, szLabel, static_cast<int>(std::strlen(szLabel)));
             // Text leaves the current position alone; the line goes on from p.
-            g_iLabelCounter.store(0, std::memory_order_relaxed);
+            data.iLabelCounter = 0;
         }
-        g_iLabelCounter.fetch_add(1, std::memory_order_relaxed);
+        ++data.iLabelCounter;
     }
 }
 
@@ -100,10 +99,6 @@ void Transpose(const std::uint8_t* pIn, int w, int h, std::vector<std::uint8_t>&
 
 } // namespace
 
-void ResetReliefMapLabelCounterForTest() {
-    g_iLabelCounter.store(0);
-}
-
 CReliefMap::CReliefMap() {
     SetTableDefaults();
 }
@@ -113,17 +108,17 @@ const CFilterInfo& CReliefMap::Info() const {
 }
 
 void CReliefMap::Describe(CParamTable& t) {
-    t.Bool("m_bContours", m_bContours, false);
-    t.Bool("m_bNumbered", m_bNumbered, false);
-    t.Colour("m_colBarren", m_colBarren, DEFAULT_BARREN);
-    t.Colour("m_colPlain", m_colPlain, DEFAULT_PLAIN);
-    t.Colour("m_colHill", m_colHill, DEFAULT_HILL);
-    t.Colour("m_colSnow", m_colSnow, DEFAULT_SNOW);
-    t.Colour("m_colWater", m_colWater, DEFAULT_WATER);
-    t.UInt("m_iBarrenStart", m_iBarrenStart, 153);
-    t.UInt("m_iHillStart", m_iHillStart, 102);
-    t.UInt("m_iSeaLevel", m_iSeaLevel, 51);
-    t.UInt("m_iSnowLine", m_iSnowLine, 204);
+    t.Bool("m_bContours", m_bContours, false).Caption("Contours");
+    t.Bool("m_bNumbered", m_bNumbered, false).Caption("Numbered");
+    t.Colour("m_colBarren", m_colBarren, DEFAULT_BARREN).Caption("Barren Color");
+    t.Colour("m_colPlain", m_colPlain, DEFAULT_PLAIN).Caption("Plain Color");
+    t.Colour("m_colHill", m_colHill, DEFAULT_HILL).Caption("Hill Color");
+    t.Colour("m_colSnow", m_colSnow, DEFAULT_SNOW).Caption("Snow Color");
+    t.Colour("m_colWater", m_colWater, DEFAULT_WATER).Caption("Water Color");
+    t.UInt("m_iBarrenStart", m_iBarrenStart, 153).Caption("Barren Start").UiRange(0, 255);
+    t.UInt("m_iHillStart", m_iHillStart, 102).Caption("Hills Start").UiRange(0, 255);
+    t.UInt("m_iSeaLevel", m_iSeaLevel, 51).Caption("Sea Level").UiRange(0, 255);
+    t.UInt("m_iSnowLine", m_iSnowLine, 204).Caption("Snow Line").UiRange(0, 255);
 }
 
 void CReliefMap::AutoChoose(CHsvSelection& hsv, SIZE) {

@@ -26,6 +26,3 @@ public:
     unsigned m_iSnowLine = 0;
 };
 
-// The height labels are spaced by one counter for the whole run; tests that
-// compare two renders in one process start both from the same count.
-void ResetReliefMapLabelCounterForTest();

@@ -5,7 +5,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Reying...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {286, "Reyes Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 286, .pszDialogCaption = "Reyes Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
 
 } // namespace
 
@@ -20,8 +20,8 @@ const CFilterInfo& CReyes::Info() const {
 
 void CReyes::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Int("m_iNumReyes", m_iNumReyes, 140);
-    t.Int("m_iNumBranches", m_iNumBranches, 7);
-    t.Real("m_RadiusPcent", m_RadiusPcent, 7.0);
-    t.Real("m_WidthPcent", m_WidthPcent, 0.4);
+    t.Int("m_iNumReyes", m_iNumReyes, 140).Caption("Number of Reyes").UiRange(1, 500);
+    t.Int("m_iNumBranches", m_iNumBranches, 7).Caption("Number of Branches").UiRange(1, 20);
+    t.Real("m_RadiusPcent", m_RadiusPcent, 7.0).Caption("Radius %").UiRange(0, 20);
+    t.Real("m_WidthPcent", m_WidthPcent, 0.4).Caption("Width %").UiRange(0, 1);
 }

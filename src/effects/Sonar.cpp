@@ -6,7 +6,7 @@ const char* const STATUS_TEXTS[] = {"Instrument warm up...", "ping..........", "
                                     nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {263, "Sonar Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 263, .pszDialogCaption = "Sonar Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
 
 } // namespace
 
@@ -19,8 +19,8 @@ const CFilterInfo& CSonar::Info() const {
 }
 
 void CSonar::Describe(CParamTable& t) {
-    t.Colour("m_Col1", m_Col1, RGB(124, 236, 255));
-    t.Colour("m_Col2", m_Col2, RGB(17, 8, 73));
-    t.Int("m_iAreaPcent", m_iAreaPcent, 50).Limits(0, 100);
-    t.Real("m_Noise", m_Noise, 0.5).Limits(0, 1);
+    t.Colour("m_Col1", m_Col1, RGB(124, 236, 255)).Caption("Color 1");
+    t.Colour("m_Col2", m_Col2, RGB(17, 8, 73)).Caption("Color 2");
+    t.Int("m_iAreaPcent", m_iAreaPcent, 50).Limits(0, 100).Caption("Area %");
+    t.Real("m_Noise", m_Noise, 0.5).Limits(0, 1).Caption("Noise");
 }

@@ -1,4 +1,5 @@
 #include "SpiderSWeb.h"
+#include "engine/Enumerations.h"
 
 namespace {
 
@@ -20,15 +21,15 @@ const CFilterInfo& CSpiderSWeb::Info() const {
 
 void CSpiderSWeb::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Bool("m_bThreadsVisible", m_bThreadsVisible, true);
-    t.Colour("m_colDew", m_colDew, RGB(255, 255, 255));
-    t.Colour("m_colThread", m_colThread, RGB(255, 255, 255));
-    t.Real("m_DewDiam", m_DewDiam, 0.55).Limits(0.1, 1);
-    t.Enum("m_eDewCol", m_eDewCol, 2);
-    t.Enum("m_eThreadCol", m_eThreadCol, 2);
-    t.Real("m_Gravity", m_Gravity, 0.425).Limits(0, 0.85);
-    t.Int("m_iAreaPcent", m_iAreaPcent, 50).Limits(1, 99);
-    t.Int("m_iNumRadials", m_iNumRadials, 30);
-    t.Int("m_iNumRings", m_iNumRings, 36);
-    t.Real("m_Wobble", m_Wobble, 1.0).Limits(0, 2);
+    t.Bool("m_bThreadsVisible", m_bThreadsVisible, true).Caption("Threads Visible");
+    t.Colour("m_colDew", m_colDew, RGB(255, 255, 255)).Caption("Dew Color");
+    t.Colour("m_colThread", m_colThread, RGB(255, 255, 255)).Caption("Thread Color");
+    t.Real("m_DewDiam", m_DewDiam, 0.55).Limits(0.1, 1).Caption("Dew Diameter");
+    t.Enum("m_eDewCol", m_eDewCol, 2).Caption("Dew Color").Labels(IMAGE_REACTION_LABELS);
+    t.Enum("m_eThreadCol", m_eThreadCol, 2).Caption("Thread Color").Labels(IMAGE_REACTION_LABELS);
+    t.Real("m_Gravity", m_Gravity, 0.425).Limits(0, 0.85).Caption("Gravity");
+    t.Int("m_iAreaPcent", m_iAreaPcent, 50).Limits(1, 99).Caption("Area %");
+    t.Int("m_iNumRadials", m_iNumRadials, 30).Caption("Number of Radials").UiRange(1, 100);
+    t.Int("m_iNumRings", m_iNumRings, 36).Caption("Number of Rings").UiRange(1, 100);
+    t.Real("m_Wobble", m_Wobble, 1.0).Limits(0, 2).Caption("Wobble");
 }

@@ -1,14 +1,18 @@
 #include "Spiralize.h"
 
-#include "EnumLabels.h"
 #include "base/ZrfMath.h"
 #include "engine/RenderContext.h"
 #include "gdi/Dc.h"
 #include "imaging/DADC.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
+
+const char* const SPIRAL_SHAPE_LABELS[] = {"None",     "Square", "Disk", "Diamond",
+                                           "Triangle", "Mixed",  nullptr};
 
 const char* const STATUS_TEXTS[] = {"Whirrrling...", "zzzzmmmzzzmm...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
@@ -27,13 +31,13 @@ const CFilterInfo& CSpiralize::Info() const {
 
 void CSpiralize::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Bool("m_bOutlines", m_bOutlines, true);
-    t.Colour("m_ColOutline", m_ColOutline, RGB(255, 255, 255));
-    t.Enum("m_eShape", m_eShape, 1).Labels(SPIRAL_SHAPE_LABELS);
-    t.Int("m_iNumArms", m_iNumArms, 12).Limits(1, 24);
-    t.Int("m_iNumShapesPerArm", m_iNumShapesPerArm, 75).Limits(1, 150);
-    t.Real("m_RadialSpeed", m_RadialSpeed, 10.05).Limits(0.1, 20);
-    t.Real("m_ShapeDiam", m_ShapeDiam, 5.5).Limits(1, 10);
+    t.Bool("m_bOutlines", m_bOutlines, true).Caption("Outlines");
+    t.Colour("m_ColOutline", m_ColOutline, RGB(255, 255, 255)).Caption("Color Outline").EnabledWhen("m_bOutlines", EEnableOp::NotEqual, 0);
+    t.Enum("m_eShape", m_eShape, 1).Labels(SPIRAL_SHAPE_LABELS).Caption("Shape").UiRange(1, 5);
+    t.Int("m_iNumArms", m_iNumArms, 12).Limits(1, 24).Caption("Number of Arms");
+    t.Int("m_iNumShapesPerArm", m_iNumShapesPerArm, 75).Limits(1, 150).Caption("Number of Shapes Per Arm");
+    t.Real("m_RadialSpeed", m_RadialSpeed, 10.05).Limits(0.1, 20).Caption("Radial Speed").UiRange(0, 20);
+    t.Real("m_ShapeDiam", m_ShapeDiam, 5.5).Limits(1, 10).Caption("Shape Diameter");
 }
 
 void CSpiralize::AutoChoose(CHsvSelection&, SIZE) {
@@ -118,7 +122,7 @@ bool CSpiralize::Apply(FilterContext& ctx) {
     const double R = std::sqrt(double(w) * w + double(h) * h) / 2;
     const double dArmStep = TWO_PI / nArms;
     const int cx = w / 2, cy = h / 2;
-    const int iRadius = BorderSizeFromPercent(m_ShapeDiam, dst.Size()) / 2;
+    const int iRadius = std::max(1, BorderSizeFromPercent(m_ShapeDiam, dst.Size()) / 2);
     gdi::CDC& dc = *dst.GetDC();
     for (int i = 0; i < nArms && !ctx.AbortRequested(); ++i) {
         const double dBase = i * TWO_PI / nArms + HALF_PI;

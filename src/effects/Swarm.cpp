@@ -14,7 +14,15 @@ const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"Sharpening pencils...", "Laying eggs...", "Sketching...",
                                    "Swarming...", nullptr};
 
-const CFilterInfo INFO = {168, "Swarm Settings", STATUS_TEXTS, STAGE_TEXTS};
+// What refuses the settings dialog's OK.
+const char* CheckSettings(const IRowValues& v) {
+     return v.Number("m_bAngle") == 0 && v.Number("m_bIntensity") == 0 &&
+                    v.Number("m_bSize") == 0
+                ? "Choose at least one of:\nAngle, Intensity, Size"
+                : nullptr;
+}
+
+const CFilterInfo INFO = {.iDialogId = 168, .pszDialogCaption = "Swarm Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pfnOkCheck = CheckSettings};
 
 // Gives the force field back to the pool however the drawing ends.
 struct CFieldGuard {
@@ -48,14 +56,14 @@ const CFilterInfo& CSwarm::Info() const {
 }
 
 void CSwarm::Describe(CParamTable& t) {
-    t.Bool("m_bAngle", m_bAngle, true);
-    t.Bool("m_bColFromOrig", m_bColFromOrig, false);
-    t.Bool("m_bIntensity", m_bIntensity, true);
-    t.Bool("m_bSize", m_bSize, true);
-    t.Colour("m_colBack", m_colBack, RGB(0, 0, 0));
-    t.Colour("m_colFore", m_colFore, RGB(255, 255, 255));
-    t.UInt("m_iNumInsects", m_iNumInsects, 2000);
-    t.Real("m_LenPcent", m_LenPcent, 2.05).Limits(0.1, 4);
+    t.Bool("m_bAngle", m_bAngle, true).Caption("Angle");
+    t.Bool("m_bColFromOrig", m_bColFromOrig, false).Caption("Colors from Image");
+    t.Bool("m_bIntensity", m_bIntensity, true).Caption("Intensity");
+    t.Bool("m_bSize", m_bSize, true).Caption("Size");
+    t.Colour("m_colBack", m_colBack, RGB(0, 0, 0)).Caption("Background Color");
+    t.Colour("m_colFore", m_colFore, RGB(255, 255, 255)).Caption("Fore Color");
+    t.UInt("m_iNumInsects", m_iNumInsects, 2000).Caption("Number of Insects").UiRange(10, 10000);
+    t.Real("m_LenPcent", m_LenPcent, 2.05).Limits(0.1, 4).Caption("Len %");
 }
 
 void CSwarm::AutoChoose(CHsvSelection&, SIZE) {

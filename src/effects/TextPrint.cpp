@@ -15,10 +15,18 @@
 
 namespace {
 
+const char* const TEXT_REACTION[] = {"Darker prints more", "Colors from image", nullptr};
+
+
 const char* const STATUS_TEXTS[] = {"Composing...", "Looking for some ink...", nullptr};
 const char* const STAGE_TEXTS[] = {"Compositing...", nullptr};
 
-const CFilterInfo INFO = {221, "Text Settings", STATUS_TEXTS, STAGE_TEXTS};
+// What refuses the settings dialog's OK.
+const char* CheckSettings(const IRowValues& v) {
+     return v.Text("m_szPhrase").size() >= 256 ? "Too many characters in the phrases" : nullptr;
+}
+
+const CFilterInfo INFO = {.iDialogId = 221, .pszDialogCaption = "Text Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pfnOkCheck = CheckSettings};
 
 } // namespace
 
@@ -53,12 +61,12 @@ const CFilterInfo& CTextPrint::Info() const {
 
 void CTextPrint::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Colour("m_colFore", m_colFore, RGB(255, 255, 255));
-    t.Enum("m_eReact", m_eReact, 0);
-    t.UInt("m_iNumXTiles", m_iNumXTiles, 105);
-    t.Text("m_FaceName", m_FaceName, 260, "Arial");
-    t.Text("m_szPhrase", m_szPhrase, 256, "Double click to change this phrase.");
-    t.UInt("m_iCharSet", m_iCharSet, 0);
+    t.Colour("m_colFore", m_colFore, RGB(255, 255, 255)).Caption("Text Color").EnabledWhen("m_eReact", EEnableOp::Equal, 0);
+    t.Enum("m_eReact", m_eReact, 0).Caption("Printing").Labels(TEXT_REACTION);
+    t.UInt("m_iNumXTiles", m_iNumXTiles, 105).Caption("Prints Across").UiRange(5, 300);
+    t.Text("m_FaceName", m_FaceName, 260, "Arial").Caption("Font").Show(EShowAs::FontList);
+    t.Text("m_szPhrase", m_szPhrase, 256, "Double click to change this phrase.").Caption("Phrases");
+    t.UInt("m_iCharSet", m_iCharSet, 0).Show(EShowAs::Hidden);
 }
 
 void CTextPrint::AutoChoose(CHsvSelection&, SIZE szImage) {

@@ -7,7 +7,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"I can see something!.......", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {299, "Tinted Negative Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 299, .pszDialogCaption = "Tinted Negative Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
 
 } // namespace
 
@@ -22,7 +22,7 @@ const CFilterInfo& CTintedNegative::Info() const {
 }
 
 void CTintedNegative::Describe(CParamTable& t) {
-    t.Colour("m_colTint", m_colTint, RGB(255, 255, 255));
+    t.Colour("m_colTint", m_colTint, RGB(255, 255, 255)).Caption("Tint Color");
     m_Hsv.Describe(t);
     // The table's defaults match the selection the constructor sets.
     for (CParamRow& r : t.Rows()) {

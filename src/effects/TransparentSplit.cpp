@@ -5,7 +5,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {" splurge and blurge ", nullptr};
 
-const CFilterInfo INFO = {303, "Transparent Split Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 303, .pszDialogCaption = "Transparent Split Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
 
 } // namespace
 
@@ -18,6 +18,6 @@ const CFilterInfo& CTransparentSplit::Info() const {
 }
 
 void CTransparentSplit::Describe(CParamTable& t) {
-    t.Real("m_RadiusPcent", m_RadiusPcent, 10.0);
-    t.Int("m_iNumSplits", m_iNumSplits, 3);
+    t.Real("m_RadiusPcent", m_RadiusPcent, 10.0).Caption("Radius %").UiRange(0, 20);
+    t.Int("m_iNumSplits", m_iNumSplits, 3).Caption("Number of Splits").UiRange(1, 10);
 }

@@ -20,8 +20,8 @@ const CFilterInfo& CVorticist::Info() const {
 }
 
 void CVorticist::Describe(CParamTable& t) {
-    t.Colour("m_colDark", m_colDark, RGB(100, 50, 0));
-    t.Colour("m_colLight", m_colLight, RGB(200, 200, 255));
-    t.Int("m_iNumTrigs", m_iNumTrigs, 12).Limits(5, 20);
-    t.Real("m_Mix", m_Mix, 0.5).Limits(0, 1);
+    t.Colour("m_colDark", m_colDark, RGB(100, 50, 0)).Caption("Dark Color");
+    t.Colour("m_colLight", m_colLight, RGB(200, 200, 255)).Caption("Light Color");
+    t.Int("m_iNumTrigs", m_iNumTrigs, 12).Limits(5, 20).Caption("Number of Trigs");
+    t.Real("m_Mix", m_Mix, 0.5).Limits(0, 1).Caption("Mix");
 }

@@ -16,7 +16,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"Mary Mary...", "Creating...", "Splodging...", nullptr};
 
-const CFilterInfo INFO = {159, "Warhol Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 159, .pszDialogCaption = "Warhol Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 0, .pszSeedButton = "Color Randomise", .nSeedEntries = 12};
 
 // Tiles beyond the dialog's limit, and colours beyond one per tone, only come
 // from hand-edited presets; they are held to what the print can show.
@@ -34,11 +34,11 @@ const CFilterInfo& CWarhol::Info() const {
 }
 
 void CWarhol::Describe(CParamTable& t) {
-    t.UInt("m_iHandStr", m_iHandStr, 12);
-    t.UInt("m_inColors", m_inColors, 4);
-    t.UInt("m_iSplodge", m_iSplodge, 6);
-    t.UInt("m_ixTiles", m_ixTiles, 12);
-    t.UInt("m_iyTiles", m_iyTiles, 12);
+    t.UInt("m_iHandStr", m_iHandStr, 12).Caption("Hand Strength").UiRange(0, 24);
+    t.UInt("m_inColors", m_inColors, 4).Caption("Number of Colors").UiRange(2, 6);
+    t.UInt("m_iSplodge", m_iSplodge, 6).Caption("Splodge").UiRange(1, 10);
+    t.UInt("m_ixTiles", m_ixTiles, 12).Caption("Tiles Across").UiRange(1, 12);
+    t.UInt("m_iyTiles", m_iyTiles, 12).Caption("Tiles Down").UiRange(1, 12);
 }
 
 void CWarhol::AutoChoose(CHsvSelection&, SIZE) {

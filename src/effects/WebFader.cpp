@@ -5,7 +5,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {204, "WEB Fading Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 204, .pszDialogCaption = "WEB Fading Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 4};
 
 } // namespace
 
@@ -18,5 +18,5 @@ const CFilterInfo& CWebFader::Info() const {
 }
 
 void CWebFader::Describe(CParamTable& t) {
-    t.Colour("m_colFade", m_colFade, RGB(255, 255, 255));
+    t.Colour("m_colFade", m_colFade, RGB(255, 255, 255)).Caption("Fade Color");
 }

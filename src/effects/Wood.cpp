@@ -19,7 +19,7 @@ const CFilterInfo& CWood::Info() const {
 
 void CWood::Describe(CParamTable& t) {
     m_Fleck.Describe(t);
-    t.UInt("m_iColScheme", m_iColScheme, 0);
-    t.UInt("m_iModNum", m_iModNum, 32);
-    t.UInt("m_iNumFlex", m_iNumFlex, 750).Limits(500, 1000);
+    t.UInt("m_iColScheme", m_iColScheme, 0).Caption("Color Scheme").UiRange(0, 10);
+    t.UInt("m_iModNum", m_iModNum, 32).Caption("Mod Num").UiRange(1, 100);
+    t.UInt("m_iNumFlex", m_iNumFlex, 750).Limits(500, 1000).Caption("Number of Flex");
 }

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 class CDADC;
 class CRenderContext;
@@ -36,14 +37,39 @@ void SetPercent(CRenderContext* pProgress, int iLow, int iHigh, int iPercent,
                 const char* pszStatus = nullptr);
 void SetStatusText(CRenderContext* pProgress, const char* pszText);
 
-// What the catalogue says of an effect beyond its parameters: its settings
-// dialog and the texts it shows while it runs (null-terminated lists; texts
-// the catalogue leaves to us are ours).
+// Reads the values a settings check needs: a row's number (reals, integers,
+// flags) and a row's text, by key; a dialog answers with what its controls hold.
+class IRowValues {
+public:
+    virtual ~IRowValues() = default;
+    virtual double Number(const char* pszKey) const = 0;
+    virtual std::string Text(const char* pszKey) const = 0;
+};
+
+// The message that refuses a dialog's OK, or nullptr when the settings may be accepted.
+using PFNOkCheck = const char* (*)(const IRowValues& values);
+
+// What an effect is beyond its parameters: its settings dialog and the texts
+// it shows while it runs (null-terminated lists; texts the catalogue leaves to
+// us are ours), and how the program treats it.
 struct CFilterInfo {
     int iDialogId = 0;
     const char* pszDialogCaption = "";
-    const char* const* ppszStatusTexts = nullptr;  // shown with a percentage
-    const char* const* ppszStageTexts = nullptr;   // shown without one
+    const char* const* ppszStatusTexts = nullptr; // shown with a percentage
+    const char* const* ppszStageTexts = nullptr;  // shown without one
+    // 1: the dialog's preview renders at the thumbnail's size; 2: at twice
+    // that size, then reduced by the mix.
+    int iPreviewLevel = 2;
+    // The smoothing a new specification of this effect gets, 0 for none.
+    int iSmoothing = 0;
+    // The wizard's use count for the effect in a new document: 0 for the
+    // effects it shows first, 4 for those it keeps for later.
+    int iInitialUseCount = 3;
+    // A dialog button that steps through seeds: its text and the seeds it offers.
+    const char* pszSeedButton = nullptr;
+    int nSeedEntries = 0;
+    // The check that may refuse the dialog's OK.
+    PFNOkCheck pfnOkCheck = nullptr;
 };
 
 class CFilter {
@@ -85,6 +111,7 @@ protected:
 // The common shape of an effect class: type, name and clone from the class.
 template <class TDerived, int TYPE> class CFilterOf : public CFilter {
 public:
+    static constexpr int FILTER_TYPE = TYPE;
     int GetType() const override { return TYPE; }
     std::unique_ptr<CFilter> Clone() const override {
         return std::make_unique<TDerived>(static_cast<const TDerived&>(*this));

@@ -2,23 +2,14 @@
 
 #include "base/Log.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
 namespace {
 
-// The effect types in row order: the rows are sorted by the effects' names.
-constexpr std::array<int, FILTER_COUNT> ROW_TYPES = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  13, 14, 10, 11, 12,  15, 16, 17, 18,  19, 20, 21,
-    22, 23, 25, 26, 27, 24, 28, 29, 31, 32, 30, 33, 34, 35, 36,  37, 38, 39, 40,  41, 42, 43,
-    44, 46, 45, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58,  59, 60, 61, 62,  66, 63, 67,
-    64, 65, 68, 69, 70, 71, 72, 73, 106, 76, 74, 75, 77, 78, 79, 80, 81, 82, 83, 84, 85, 90,
-    91, 86, 87, 88, 89, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 108, 105, 107,
-    109};
-
-constexpr int SEPIA = 84;
-constexpr int SEGMENTED_IMAGE = 83;
+// The factory's effect when it is asked for one it does not know.
+constexpr const char* FALLBACK_EFFECT = "Sepia";
 
 PFNCreateFilter g_apfnCreate[FILTER_COUNT] = {};
 CFilterRow g_aRows[FILTER_COUNT + 1];
@@ -26,6 +17,13 @@ CFilterRow g_aRows[FILTER_COUNT + 1];
 std::unique_ptr<CFilter> MakeFilter(int iType) {
     if (iType < 0 || iType >= FILTER_COUNT || !g_apfnCreate[iType]) return nullptr;
     return g_apfnCreate[iType]();
+}
+
+int FallbackType() {
+    for (int iType = 0; iType < FILTER_COUNT; ++iType)
+        if (auto p = MakeFilter(iType); p && std::strcmp(p->GetName(), FALLBACK_EFFECT) == 0)
+            return iType;
+    return 0;
 }
 
 } // namespace
@@ -37,19 +35,25 @@ void SetFilterCreators(const CFilterCreator* pCreators, int n) {
 }
 
 void BuildFilterTable() {
-    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
-        CFilterRow& row = g_aRows[iRow];
-        row.iType = ROW_TYPES[iRow];
-        if (auto p = MakeFilter(row.iType)) {
+    int n = 0;
+    for (int iType = 0; iType < FILTER_COUNT; ++iType) {
+        CFilterRow& row = g_aRows[n++];
+        row.iType = iType;
+        if (auto p = MakeFilter(iType)) {
             row.pszName = p->GetName();
             row.bHasVectorOutput = p->m_bHasVectorOutput;
             row.bAvailable = p->IsAvailable();
+            row.pInfo = &p->Info();
         } else {
+            row = CFilterRow{};
+            row.iType = iType;
             row.pszName = "Unknown Filter";
-            row.bHasVectorOutput = false;
-            row.bAvailable = false;
         }
     }
+    // Rows are in byte-wise order of the effects' names.
+    std::stable_sort(g_aRows, g_aRows + FILTER_COUNT, [](const CFilterRow& a, const CFilterRow& b) {
+        return std::strcmp(a.pszName, b.pszName) < 0;
+    });
     g_aRows[FILTER_COUNT] = CFilterRow{};
 }
 
@@ -64,30 +68,20 @@ const CFilterRow& GetFilterRow(int iRow) {
     return g_aRows[(iRow >= 0 && iRow <= FILTER_COUNT) ? iRow : FILTER_COUNT];
 }
 
-int SmoothingPresetForType(int iType) {
-    switch (iType) {
-    case 4: return 1;  // Blue China
-    case 9:            // Clouds
-    case 13:           // Color Reduction
-    case 12:           // Colored Contours
-    case 73:           // Psychedelic
-    case 77:           // Relief Map
-    case SEGMENTED_IMAGE: return 2;
-    case 28: return 3; // Ethnic
-    default: return 0;
-    }
+const CFilterInfo* GetFilterInfo(int iType) {
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow)
+        if (g_aRows[iRow].iType == iType) return g_aRows[iRow].pInfo;
+    return nullptr;
 }
 
 std::unique_ptr<CFilter> CreateDefaultFilter(int iType, CHsvSelection& hsv) {
     std::unique_ptr<CFilter> p;
     if (iType >= 0 && iType < FILTER_COUNT && g_apfnCreate[iType]) {
-        if (SmoothingPresetForType(iType) && iType != SEGMENTED_IMAGE)
-            hsv.SetSmooth(SmoothingPresetForType(iType));
         p = MakeFilter(iType);
-        if (iType == SEGMENTED_IMAGE) hsv.SetSmooth(2);
+        if (p && p->Info().iSmoothing) hsv.SetSmooth(p->Info().iSmoothing);
     } else {
         ZLog(LOG_ERROR, "CFilter::CreateDefaultFilter(%d) not handled", iType);
-        p = MakeFilter(SEPIA);
+        p = MakeFilter(FallbackType());
     }
     if (!p) {
         ZLog(LOG_ERROR, "Error in CreateDefaultFilter");
@@ -109,7 +103,7 @@ std::unique_ptr<CFilter> CreateDefaultFilter(const char* pszName, CHsvSelection&
         if (strcasecmp(g_aRows[iRow].pszName, pszName) == 0)
             return CreateDefaultFilter(g_aRows[iRow].iType, hsv);
     ZLog(LOG_ERROR, "CreateDefaultFilter(%s) failed\n", pszName);
-    return CreateDefaultFilter(SEPIA, hsv);
+    return CreateDefaultFilter(FallbackType(), hsv);
 }
 
 const char* GetFilterNameFromType(int iType) {

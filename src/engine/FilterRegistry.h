@@ -17,6 +17,7 @@ struct CFilterRow {
     const char* pszName = "Null";
     bool bHasVectorOutput = false;
     bool bAvailable = false; // the effect can render (IsAvailable)
+    const CFilterInfo* pInfo = nullptr;
 };
 
 using PFNCreateFilter = std::unique_ptr<CFilter> (*)();
@@ -25,15 +26,16 @@ struct CFilterCreator {
     PFNCreateFilter pfnCreate;
 };
 
-// The creators of all effects, any order, one per type.
+// The creators of all effects, any order, one per type; the rows follow the
+// byte-wise order of the effects' names.
 void SetFilterCreators(const CFilterCreator* pCreators, int n);
 // Builds the table from one object of each effect (once, before any look-up).
 void BuildFilterTable();
 void CheckFilterOrder();
 const CFilterRow& GetFilterRow(int iRow);
 
-// The smoothing the factory gives a specification for each type, or 0 for none.
-int SmoothingPresetForType(int iType);
+// What the effect of this type is beyond its parameters, or nullptr.
+const CFilterInfo* GetFilterInfo(int iType);
 std::unique_ptr<CFilter> CreateDefaultFilter(int iType, CHsvSelection& hsv);
 std::unique_ptr<CFilter> CreateDefaultFilter(const char* pszName, CHsvSelection& hsv);
 const char* GetFilterNameFromType(int iType);

@@ -70,11 +70,11 @@ void CHsvSelection::ChooseRandom(int iInvertPcent, bool bWithSmoothing) {
 }
 
 void CHsvSelection::Describe(CParamTable& t) {
-    t.Bool("HSV_Invert", m_bInvert, false);
-    t.Real("HSV_Hue", m_Hue, 0.0);
-    t.Real("HSV_Sat", m_Sat, 0.0);
-    t.Real("HSV_Val", m_Val, 1.0);
-    t.Int("HSV_Smooth", m_iSmooth, 0);
+    t.Bool("HSV_Invert", m_bInvert, false).Caption("Invert Selection");
+    t.Real("HSV_Hue", m_Hue, 0.0).Caption("Hue").UiRange(0, 360);
+    t.Real("HSV_Sat", m_Sat, 0.0).Caption("Saturation").UiRange(0, 1);
+    t.Real("HSV_Val", m_Val, 1.0).Caption("Value").UiRange(0, 1);
+    t.Int("HSV_Smooth", m_iSmooth, 0).Caption("Smoothing").UiRange(0, 8);
     // A damaged preset must not leave values the record never holds otherwise.
     t.AfterRead([this] {
         m_Sat = std::clamp(m_Sat, 0.0, 1.0);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -347,11 +349,19 @@ TEST_F(DotsEmbossSpiral, EmbossLights) {
     ReleaseForceFieldRam(pMap);
     ReleaseForceFieldRam(pFF);
 
-    const CResult wide = Render(
-        25, [](CFilter& f, CHsvSelection&) { static_cast<CEmboss&>(f).m_iEmbossWidth2 = 17; },
-        original, 1, 1);
-    EXPECT_FALSE(wide.bOk);
-    EXPECT_TRUE(wide.bAbortAfter);
+    // A width beyond what the filter can take draws as the widest it takes.
+    const auto widthOf = [&](int iWidth) {
+        return Render(
+            25,
+            [iWidth](CFilter& f, CHsvSelection&) {
+                static_cast<CEmboss&>(f).m_iEmbossWidth2 = iWidth;
+            },
+            original, 1, 1);
+    };
+    const CResult wide = widthOf(17), widest = widthOf(16);
+    EXPECT_TRUE(wide.bOk);
+    EXPECT_FALSE(wide.bAbortAfter);
+    EXPECT_EQ(0, std::memcmp(wide.out.Bits(), widest.out.Bits(), wide.out.ImageBytes()));
     EXPECT_EQ(ForceFieldPool().InUse(), 0);
 }
 
@@ -384,7 +394,7 @@ TEST_F(DotsEmbossSpiral, StraightArmPointsDown) {
         EXPECT_EQ(Pixel(r.out, 30 * iAA, 10 * iAA), RGB(1, 1, 1));
         EXPECT_EQ(Pixel(r.out, 10 * iAA, 30 * iAA), RGB(1, 1, 1));
     }
-    // Shapes too small for a radius of 1 draw nothing.
+    // Shapes too small for a radius of 1 are drawn with a radius of 1.
     const CResult none = Render(
         88,
         [](CFilter& f, CHsvSelection&) {
@@ -394,7 +404,7 @@ TEST_F(DotsEmbossSpiral, StraightArmPointsDown) {
         },
         original, 1, 1);
     EXPECT_TRUE(none.bOk);
-    EXPECT_EQ(DistinctColours(none.out), 1);
+    EXPECT_GT(DistinctColours(none.out), 1);
 }
 
 // The four kinds cover the corners of their box differently; kind 5 draws a

@@ -99,8 +99,8 @@ TEST_F(MosaicTest, SmallJitterMovesEveryCornerByOnePixel) {
     }
 }
 
-// Direction 0 draws no highlights; 2 and anything above 8 light from the
-// right, so they paint the same picture; other directions differ.
+// Direction 0 draws no highlights; anything above 8 draws as 8 (a preset may
+// hold any number); other directions differ.
 TEST_F(MosaicTest, HighlightDirections) {
     const CDADC original = Original(120, 90);
     auto render = [&](int eDir, std::size_t* pStrokes) {
@@ -111,13 +111,13 @@ TEST_F(MosaicTest, HighlightDirections) {
         *pStrokes = shapes.size() - Fills(shapes).size();
         return r.Bytes();
     };
-    std::size_t n0 = 0, n2 = 0, n9 = 0, n4 = 0;
+    std::size_t n0 = 0, n2 = 0, n8 = 0, n9 = 0, n4 = 0;
     render(0, &n0);
-    const auto a2 = render(2, &n2), a9 = render(9, &n9), a4 = render(4, &n4);
+    const auto a2 = render(2, &n2), a8 = render(8, &n8), a9 = render(9, &n9), a4 = render(4, &n4);
     EXPECT_EQ(n0, 0u);
     EXPECT_GT(n2, 0u);
-    EXPECT_EQ(a2, a9);
-    EXPECT_EQ(n2, n9);
+    EXPECT_EQ(a8, a9);
+    EXPECT_EQ(n8, n9);
     EXPECT_NE(a2, a4);
 }
 

@@ -37,19 +37,27 @@ TEST(MotionBlur, RunningSumsEqualPlainSampling) {
         }
 }
 
-TEST(MotionBlur, ShortSmearsLeaveThePictureAndAbortStillSucceeds) {
+// Samples lie four pixels apart, so a smear under five pixels would give the
+// photo back: short smears (5% or 1% of a 50-pixel diagonal) draw as the
+// shortest that shows, two samples four pixels apart. An abort still succeeds.
+TEST(MotionBlur, ShortSmearsTakeTwoSamplesAndAbortStillSucceeds) {
     InstallEffects();
     const CDADC src = Noise(40, 30, 9);
-    for (double dSpeed : {5.0, 150.0}) { // 5% of 50 pixels: 2; above 100%: 3
-        CDADC out(SIZE{80, 60}), drw(SIZE{40, 30}), in(src);
+    std::vector<std::uint8_t> vTwo;
+    ASSERT_TRUE(MotionBlurRunning(src, 1, -1, 5, vTwo, nullptr)); // direction 3: up and right
+    for (double dSpeed : {5.0, 1.0}) {
+        CDADC out(SIZE{40, 30}), drw(SIZE{40, 30}), in(src);
         CFilSpec spec;
         spec.SetFilter(54, true);
-        static_cast<CMotionBlur*>(spec.Filter())->m_Speed = dSpeed;
+        auto& blur = static_cast<CMotionBlur&>(*spec.Filter());
+        blur.m_Speed = dSpeed, blur.m_eDir = 3;
         ASSERT_TRUE(spec.SetDCs(&drw, &out, &in, nullptr));
         ASSERT_TRUE(spec.Apply());
         for (int y = 0; y < 30; ++y)
-            for (int x = 0; x < 40; ++x)
-                ASSERT_EQ(out.GetDC()->GetPixel(2 * x + 1, 2 * y + 1), src.GetDC()->GetPixel(x, y));
+            for (int x = 0; x < 40; ++x) {
+                const std::uint8_t* p = vTwo.data() + (std::size_t(y) * 40 + x) * 3;
+                ASSERT_EQ(out.GetDC()->GetPixel(x, y), RGB(p[2], p[1], p[0])) << dSpeed;
+            }
     }
     CDADC out(SIZE{40, 30}), drw(SIZE{40, 30}), in(src);
     CRenderContext progress;

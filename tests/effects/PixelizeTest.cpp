@@ -34,7 +34,7 @@ TEST_F(PixelizeTest, VectorTilesMatchThePaintedTiles) {
         int w, h, nTiles, iAA, nx, ny;
     } const cases[] = {
         {40, 20, 2, 1, 4, 2},        // too few: 4 columns
-        {4000, 4, 5000, 1, 2000, 2}, // too many: 2000 columns
+        {300, 4, 200, 1, 150, 2},    // too many: 150 columns
         {20, 60, 10, 2, 10, 30},     // tall: more rows than columns
         {100, 3, 50, 1, 50, 1},      // very wide: still one row
         {63, 41, 13, 4, 13, 8},
@@ -46,7 +46,8 @@ TEST_F(PixelizeTest, VectorTilesMatchThePaintedTiles) {
         ASSERT_TRUE(r.bOk);
         const auto shapes = ReadPs(szPs);
         ASSERT_EQ(shapes.size(), std::size_t(c.nx) * c.ny) << c.w << "x" << c.h;
-        const CSquareGrid src(original.Size(), c.nTiles), dst(r.out.Size(), c.nTiles);
+        const int nUsed = std::min(c.nTiles, std::max(4, c.w / 2)); // tiles of two pixels at least
+        const CSquareGrid src(original.Size(), nUsed), dst(r.out.Size(), nUsed);
         for (int i = 0; i < c.nx; ++i)
             for (int j = 0; j < c.ny; ++j) {
                 // Written column by column.

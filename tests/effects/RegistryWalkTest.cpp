@@ -33,9 +33,6 @@ CDADC Original() {
 
 // Renders the specification and returns the output's bytes.
 std::vector<std::uint8_t> Render(const CFilSpec& specIn, const CDADC& original, int iAA) {
-    // Relief Map's label counter runs for the whole program: start each render
-    // from the same count so that two renders can be compared.
-    ResetReliefMapLabelCounterForTest();
     CFilSpec spec(specIn);
     CDADC in(original), drw(original.Size());
     CDADC out(SIZE{original.Width() * iAA, original.Height() * iAA});
@@ -116,6 +113,119 @@ TEST(RegistryWalk, EveryEffectsDefaultPresetReadsBackEqual) {
         const std::string sa((std::istreambuf_iterator<char>(a)), {}),
             sb((std::istreambuf_iterator<char>(b)), {});
         EXPECT_EQ(sa, sb) << row.pszName;
+    }
+    for (const auto& box : sink.TakeBoxes()) ADD_FAILURE() << "unexpected box: " << box.szText;
+}
+
+// What the dialogs, the command line and the clamping before a render need of
+// every row of every effect, built or not: a caption for what the user sees,
+// labels for every enumeration, a range for every number that holds its
+// default, and rules that name rows that exist.
+TEST(RegistryWalk, EveryRowCarriesWhatTheUserNeeds) {
+    InstallEffects();
+    CHsvSelection hsv;
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
+        const CFilterRow& row = GetFilterRow(iRow);
+        auto p = CreateDefaultFilter(row.iType, hsv);
+        ASSERT_TRUE(p);
+        const CFilterInfo& info = p->Info();
+        EXPECT_NE(std::string(info.pszDialogCaption), "") << row.pszName;
+        EXPECT_TRUE(info.iPreviewLevel == 1 || info.iPreviewLevel == 2) << row.pszName;
+        const CParamTable t = p->Table();
+        for (const CParamRow& r : t.Rows()) {
+            const std::string szWhere = std::string(row.pszName) + " " + r.pszKey;
+            if (!r.IsUserSetting()) continue;
+            EXPECT_TRUE(r.pszCaption && *r.pszCaption) << szWhere;
+            if (r.eKind == EParamKind::Enum) EXPECT_GE(r.LabelCount(), 1) << szWhere;
+            if (r.eShow == EShowAs::DirectionGrid) EXPECT_EQ(r.LabelCount(), 9) << szWhere;
+            if (r.eShow == EShowAs::TextureList) EXPECT_TRUE(r.pszPrefix) << szWhere;
+            if (r.pszEnableKey) EXPECT_TRUE(t.Find(r.pszEnableKey)) << szWhere;
+            if (r.pszInUseKey) EXPECT_TRUE(t.Find(r.pszInUseKey)) << szWhere;
+            double dLo = 0, dHi = 0;
+            if (r.IsNumber()) {
+                ASSERT_TRUE(r.Range(dLo, dHi)) << szWhere;
+                EXPECT_LE(dLo, dHi) << szWhere;
+                EXPECT_GE(r.Number(), dLo) << szWhere << " default";
+                EXPECT_LE(r.Number(), dHi) << szWhere << " default";
+            }
+        }
+    }
+}
+
+namespace {
+
+// The output of one render at anti-alias level 1, before any mix.
+struct CPicture {
+    bool bOk = false;
+    std::vector<std::uint8_t> vBytes;
+};
+
+CPicture RenderOnce(const CFilSpec& specIn, const CDADC& original) {
+    CFilSpec spec(specIn);
+    spec.m_Mix = CMixRecord{};
+    CDADC in(original), drw(original.Size()), out(original.Size());
+    CRenderContext progress;
+    spec.SetProgress(&progress);
+    CPicture pic;
+    pic.bOk = spec.SetDCs(&drw, &out, &in, nullptr) && spec.Apply();
+    pic.vBytes.assign(out.Bits(), out.Bits() + out.ImageBytes());
+    return pic;
+}
+
+// Every pixel has the colour of the first one.
+bool IsBlank(const CDADC& d, const std::vector<std::uint8_t>& v) {
+    for (int y = 0; y < d.Height(); ++y) {
+        const std::uint8_t* p = v.data() + std::size_t(y) * d.Stride();
+        for (int x = 0; x < d.Width(); ++x)
+            if (std::memcmp(p + 3 * x, v.data(), 3) != 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Any value the dialog or the command line can set gives a picture: each row
+// at both ends of its range renders something that is neither one flat colour
+// nor the photo itself. A value beyond the range, as a preset from elsewhere
+// may hold, draws as the end it lies beyond, however far out it is.
+TEST(RegistryWalk, EveryRowGivesAPictureAtBothEndsOfItsRange) {
+    InstallEffects();
+    CScopedSink sink;
+    const CDADC original = Original();
+    const std::vector<std::uint8_t> vPhoto(original.Bits(),
+                                           original.Bits() + original.ImageBytes());
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
+        const CFilterRow& row = GetFilterRow(iRow);
+        CFilSpec spec;
+        spec.SetFilter(row.iType, true);
+        if (!spec.Filter()->IsAvailable()) continue;
+        spec.m_uSeed = 5;
+        const std::size_t nRows = spec.Filter()->Table().Rows().size();
+        for (std::size_t i = 0; i < nRows; ++i) {
+            CFilSpec base(spec);
+            const CParamTable t0 = base.Filter()->Table();
+            const CParamRow& r0 = t0.Rows()[i];
+            double dLo, dHi;
+            if (!r0.IsUserSetting() || !r0.IsNumber() || !r0.Range(dLo, dHi)) continue;
+            for (const auto& [dEnd, dBeyond] :
+                 {std::pair{dLo, dLo >= 0 && r0.eKind != EParamKind::Real ? -1.0 : dLo - 1e9},
+                  std::pair{dHi, dHi + 1e9}}) {
+                const std::string szWhere = std::string(row.pszName) + " " + r0.pszKey + "=" +
+                                            std::to_string(dEnd);
+                CFilSpec atEnd(base), beyond(base);
+                atEnd.Filter()->Table().Rows()[i].SetNumber(dEnd);
+                beyond.Filter()->Table().Rows()[i].SetNumber(dBeyond);
+                const CPicture a = RenderOnce(atEnd, original);
+                ASSERT_TRUE(a.bOk) << szWhere << ": " << TheLogger().PendingText();
+                EXPECT_FALSE(IsBlank(original, a.vBytes)) << szWhere << " is blank";
+                EXPECT_NE(a.vBytes, vPhoto) << szWhere << " is the photo";
+                if (r0.eKind == EParamKind::Bool) continue;
+                const CPicture b = RenderOnce(beyond, original);
+                ASSERT_TRUE(b.bOk) << szWhere << " beyond: " << TheLogger().PendingText();
+                EXPECT_EQ(a.vBytes, b.vBytes) << szWhere << " and beyond";
+            }
+        }
+        TheLogger().Reset();
     }
     for (const auto& box : sink.TakeBoxes()) ADD_FAILURE() << "unexpected box: " << box.szText;
 }

@@ -62,7 +62,7 @@ TEST_F(ReliefMapTest, SeaLevelAndSnowLineBoundTheBands) {
         {51, 204, true, true},
         {0, 204, false, true},   // v < 0 never holds
         {51, 255, true, false},  // v > 255 never holds
-        {256, 300, true, false}, // everything under water
+        {1000, 9000, true, false}, // beyond the range: as 255
     };
     for (const auto& c : cases) {
         const CRender r = Render(Spec(c.uSea, c.uSnow), original, 2);
@@ -70,9 +70,6 @@ TEST_F(ReliefMapTest, SeaLevelAndSnowLineBoundTheBands) {
         const CCounts n = Count(r.out);
         EXPECT_EQ(n.nWater > 0, c.bWater) << c.uSea << " " << c.uSnow;
         EXPECT_EQ(n.nSnow > 0, c.bSnow) << c.uSea << " " << c.uSnow;
-        if (c.uSea > 255) {
-            EXPECT_EQ(n.nWater, r.out.Width() * r.out.Height());
-        }
     }
 }
 
@@ -92,19 +89,15 @@ TEST_F(ReliefMapTest, ContoursAtEverySizeButNoneOnAFlatMap) {
     EXPECT_EQ(Count(r.out).nContour, 0);
 }
 
-// The label counter runs on from one render to the next, so a second render
-// may place its labels elsewhere; from the same count it is the same picture.
-TEST_F(ReliefMapTest, LabelsFollowTheRunWideCounter) {
+// The labels are placed by a count that starts afresh with each render, so
+// the same render twice is the same picture whatever ran before it.
+TEST_F(ReliefMapTest, LabelsDoNotDependOnEarlierRenders) {
     const CDADC original = Original(200, 150);
     CFilSpec spec = Spec(51, 204, true);
     static_cast<CReliefMap*>(spec.Filter())->m_bNumbered = true;
-    ResetReliefMapLabelCounterForTest();
     const auto a = Render(spec, original, 1).Bytes();
     const auto b = Render(spec, original, 1).Bytes();
-    ResetReliefMapLabelCounterForTest();
-    const auto c = Render(spec, original, 1).Bytes();
-    EXPECT_EQ(a, c);
-    EXPECT_NE(a, b);
+    EXPECT_EQ(a, b);
     static_cast<CReliefMap*>(spec.Filter())->m_bNumbered = false;
     EXPECT_NE(a, Render(spec, original, 1).Bytes()); // labels were drawn
 }

@@ -185,7 +185,7 @@ TEST_F(FxOne, ReductionTakesTheNearestColourInUse) {
         {RGB(0, 0, 255), 36, RGB(0, 0, 255)},        // listed twice: the first
         {RGB(100, 0, 0), 4, RGB(0, 0, 0)},           // 100 against 155 for red
         {RGB(0, 200, 0), 100, RGB(0, 255, 0)},       // a count beyond 36
-        {RGB(0, 200, 0), -3, RGB(255, 255, 255)},    // a count below 1: the first entry
+        {RGB(128, 128, 128), -3, RGB(255, 255, 255)}, // a count below 2: as 2
     };
     for (const auto& c : cases) {
         CFilSpec spec = Spec(REDUCTION);

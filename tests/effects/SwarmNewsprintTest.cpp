@@ -422,11 +422,12 @@ TEST_F(SwarmNewsprint, AbortRequestedBeforehandStopsEitherEffect) {
 // A swarm of four billion insects ends only at the abort request, which it
 // sees between strokes.
 TEST_F(SwarmNewsprint, SwarmStopsAtAnAbortRequestMadeWhileItRuns) {
-    const CDADC original = Photo();
+    // The most insects on a large picture: long enough to be caught running.
+    const CDADC original = Picture(640, 480, [](int x, int y) { return RGB(x / 3, y / 2, x ^ y); });
     CFilSpec spec;
     spec.SetFilter(SWARM, true);
     static_cast<CSwarm*>(spec.Filter())->m_iNumInsects = 0xFFFFFFFFu;
-    CDADC in(original), drw(original.Size()), out(SIZE{128, 96});
+    CDADC in(original), drw(original.Size()), out(SIZE{2560, 1920});
     CRenderContext progress;
     spec.SetProgress(&progress);
     ASSERT_TRUE(spec.SetDCs(&drw, &out, &in, nullptr));
@@ -439,8 +440,10 @@ TEST_F(SwarmNewsprint, SwarmStopsAtAnAbortRequestMadeWhileItRuns) {
     // Wait until strokes are being drawn.
     while (progress.Percent() < 20 && !bDone)
         std::this_thread::yield();
+    const bool bFinishedFirst = bDone;
     progress.RequestAbort();
     worker.join();
+    ASSERT_FALSE(bFinishedFirst);
     EXPECT_FALSE(bOk);
 }
 
@@ -567,7 +570,7 @@ TEST_F(SwarmNewsprint, NewsprintInkFollowsDarknessAndDotSize) {
         {"darkest dots at 150 % merge into ink", RGB(0, 0, 0), 150, 990, 1000, true},
         {"darkest dots at 80 % leave paper between", RGB(0, 0, 0), 80, 600, 990, true},
         {"mid grey, smaller dots", RGB(128, 128, 128), 80, 100, 500, true},
-        {"a size below zero prints nothing", RGB(0, 0, 0), -50, 0, 0, false},
+        {"a size below the range prints as 30 %", RGB(0, 0, 0), -50, 50, 300, true},
     };
     for (const CNewsCase& c : aCases) {
         const CDADC original = Picture(100, 80, [&](int, int) { return c.colPicture; });

@@ -62,9 +62,7 @@ TEST_F(TileEffectsTest, SameSpecificationSamePictureAtEveryLevel) {
     const CDADC original = Original(90, 70);
     for (const CCase& c : CASES)
         for (int iAA : {1, 2, 4}) {
-            ResetReliefMapLabelCounterForTest();
             const CRender a = Render(Spec(c, 11), original, iAA);
-            ResetReliefMapLabelCounterForTest();
             const CRender b = Render(Spec(c, 11), original, iAA);
             ASSERT_TRUE(a.bOk && b.bOk) << c.pszName;
             EXPECT_EQ(a.Bytes(), b.Bytes()) << c.pszName << " at " << iAA;
