@@ -1,6 +1,7 @@
 // Folders of the program, found and created at start-up.
 #include "app/Folders.h"
 
+#include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "base/Registry.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fnmatch.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -22,12 +24,6 @@ std::string EnvText(const char* pszName) {
     return pszValue != nullptr ? std::string(pszValue) : std::string();
 }
 
-std::string StripTrailingSlashes(std::string szPath) {
-    while (szPath.size() > 1 && szPath.back() == '/')
-        szPath.pop_back();
-    return szPath;
-}
-
 std::string CurrentFolder() {
     char szBuffer[4096];
     return ::getcwd(szBuffer, sizeof szBuffer) != nullptr ? std::string(szBuffer) : std::string();
@@ -38,10 +34,8 @@ std::string CurrentFolder() {
 bool MakeFolderTree(const std::string& szFolder, mode_t mode) {
     if (szFolder.empty()) return false;
     if (FolderExists(szFolder)) return true;
-    size_t uSlash = StripTrailingSlashes(szFolder).find_last_of('/');
-    if (uSlash != std::string::npos && uSlash > 0 &&
-        !MakeFolderTree(szFolder.substr(0, uSlash), 0700))
-        return false;
+    const std::string szParent = FolderOf(StripTrailingSlashes(szFolder));
+    if (szParent != "." && szParent != "/" && !MakeFolderTree(szParent, 0700)) return false;
     if (::mkdir(szFolder.c_str(), mode) != 0 && errno != EEXIST) return false;
     return FolderExists(szFolder);
 }
@@ -73,9 +67,8 @@ std::string FallbackUserFolder() {
 } // namespace
 
 bool FolderExists(const std::string& szFolder) {
-    if (szFolder.empty()) return false;
-    struct stat st {};
-    return ::stat(StripTrailingSlashes(szFolder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code ec;
+    return !szFolder.empty() && std::filesystem::is_directory(szFolder, ec);
 }
 
 std::string FindMainFolder() {
@@ -85,14 +78,10 @@ std::string FindMainFolder() {
     ssize_t n = ::readlink("/proc/self/exe", szExe, sizeof szExe - 1);
     if (n <= 0) return CurrentFolder();
     szExe[n] = '\0';
-    std::string szExeDir(szExe);
-    size_t uSlash = szExeDir.find_last_of('/');
-    szExeDir = uSlash == 0 ? std::string("/") : szExeDir.substr(0, uSlash);
-    if (FolderExists(szExeDir + "/ReadOnlyData")) return szExeDir;
+    const std::filesystem::path exeDir = std::filesystem::path(szExe).parent_path();
+    if (FolderExists((exeDir / "ReadOnlyData").string())) return exeDir.string();
     // An installed program: <prefix>/bin/zarfex with its data in <prefix>/share/zarfex.
-    uSlash = szExeDir.find_last_of('/');
-    std::string szPrefix = uSlash == std::string::npos ? std::string() : szExeDir.substr(0, uSlash);
-    return szPrefix + "/share/zarfex";
+    return (exeDir.parent_path() / "share/zarfex").string();
 }
 
 std::string FindDocumentsFolder() {

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -16,8 +16,9 @@ constexpr int MIN_WINDOW_SIDE = 200;
 
 // A file one can open: it exists and is not a folder.
 bool FileIsThere(const std::string& szPath) {
-    struct stat st {};
-    return !szPath.empty() && ::stat(szPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    std::error_code ec;
+    const auto st = std::filesystem::status(szPath, ec);
+    return !szPath.empty() && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
 }
 
 std::string MruName(int i) {

@@ -3,6 +3,7 @@
 // the mutex is released: a sink that logs on its own cannot dead-lock the logger.
 #include "Log.h"
 
+#include "FileUtil.h"
 #include "MessageBox.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -28,18 +28,6 @@ std::string LocalTimeText(const char* pszFormat) {
     char szBuffer[64];
     if (std::strftime(szBuffer, sizeof szBuffer, pszFormat, &tmLocal) == 0) return std::string();
     return szBuffer;
-}
-
-bool FileExists(const std::string& szPath) {
-    struct stat st {};
-    return ::lstat(szPath.c_str(), &st) == 0;
-}
-
-bool HasTxtExtension(const std::string& szPath) {
-    size_t uSlash = szPath.find_last_of('/');
-    size_t uDot = szPath.find_last_of('.');
-    if (uDot == std::string::npos || (uSlash != std::string::npos && uDot < uSlash)) return false;
-    return strcasecmp(szPath.c_str() + uDot + 1, "TXT") == 0;
 }
 
 thread_local CPendingCapture* t_pCapture = nullptr;
@@ -194,16 +182,16 @@ void ZLog(int iLevel, const char* pszFormat, ...) {
 
 void StartProgramLog(const std::string& szTempFolder, const char* pszVersion) {
     std::string szLogPath = szTempFolder + "/ZrfLog.Txt";
-    if (FileExists(szLogPath)) {
+    if (PathExists(szLogPath)) {
         std::string szOldPath = szTempFolder + "/ZrfLogOld.Txt";
-        if (HasTxtExtension(szOldPath) && FileExists(szOldPath)) {
+        if (HasExtension(szOldPath, "TXT") && PathExists(szOldPath)) {
             if (::unlink(szOldPath.c_str()) != 0)
                 SystemErrorBox(nullptr, "Logging, could not remove <%s>", szOldPath.c_str());
         }
         if (std::rename(szLogPath.c_str(), szOldPath.c_str()) != 0)
             SystemErrorBox(nullptr, "Could not rename\n(%s,%s)", szLogPath.c_str(),
                            szOldPath.c_str());
-        if (FileExists(szLogPath)) Message("File still exists:\n%s", szLogPath.c_str());
+        if (PathExists(szLogPath)) Message("File still exists:\n%s", szLogPath.c_str());
     }
     TheLogger().SetToFile(szLogPath.c_str(), true);
     ZLog(LOG_TRACE, "Starting %s\n", pszVersion ? pszVersion : "");

@@ -13,7 +13,7 @@
 #include "Registry.h"
 
 #include "CLocale.h"
-
+#include "FileUtil.h"
 #include "Log.h"
 #include "MessageBox.h"
 
@@ -307,53 +307,18 @@ bool MakeFolders(const std::string& szFolder) {
     if (szFolder.empty()) return false;
     struct stat st {};
     if (::stat(szFolder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t uSlash = szFolder.find_last_of('/');
-    if (uSlash != std::string::npos && uSlash > 0 && !MakeFolders(szFolder.substr(0, uSlash)))
-        return false;
+    const std::string szParent = FolderOf(szFolder);
+    if (szParent != "." && szParent != "/" && !MakeFolders(szParent)) return false;
     return ::mkdir(szFolder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteAll(int fd, const std::string& szText) {
-    size_t uDone = 0;
-    while (uDone < szText.size()) {
-        ssize_t n = ::write(fd, szText.data() + uDone, szText.size() - uDone);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        uDone += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the store to a new file beside the old one and renames it into place.
+// Writes the store to a new private file beside the old one and renames it into place.
 bool ReplaceStore(const std::string& szFile, const CRegStore& store) {
-    std::string szTemp = szFile + ".XXXXXX";
-    std::vector<char> name(szTemp.begin(), szTemp.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool bOk = WriteAll(fd, FormatStore(store)) && ::fsync(fd) == 0;
-    int iErr = errno;
-    if (::close(fd) != 0 && bOk) {
-        bOk = false;
-        iErr = errno;
-    }
-    if (bOk && ::rename(name.data(), szFile.c_str()) != 0) {
-        bOk = false;
-        iErr = errno;
-    }
-    if (!bOk) {
-        ::unlink(name.data());
-        errno = iErr;
-        return false;
-    }
-    size_t uSlash = szFile.find_last_of('/');
-    std::string szFolder = uSlash == std::string::npos ? "." : szFile.substr(0, uSlash + 1);
-    int dfd = ::open(szFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    CAtomicFile file(szFile, ATOMIC_SYNC | ATOMIC_PRIVATE);
+    const std::string szText = FormatStore(store);
+    if (file.Open() && file.Write(szText.data(), szText.size()) && file.Commit()) return true;
+    errno = file.Error();
+    return false;
 }
 
 class CFileLock {
@@ -480,14 +445,13 @@ bool SetRegistryStringValue(const char* pszPath, const char* pszValue) {
         SplitPath(pszPath, szKey, szName);
         std::string szFile = GetRegistryFile();
         std::lock_guard<std::mutex> lock(g_WriteMutex);
-        size_t uSlash = szFile.find_last_of('/');
+        const std::string szFolder = FolderOf(szFile);
         CRegStore store;
         if (std::strpbrk(pszPath, "\r\n") != nullptr) {
             // A key or name with a line break cannot be stored in the file.
             eResult = CREATE_FAILED;
             iErr = EINVAL;
-        } else if (uSlash != std::string::npos && uSlash > 0 &&
-                   !MakeFolders(szFile.substr(0, uSlash))) {
+        } else if (szFolder != "." && szFolder != "/" && !MakeFolders(szFolder)) {
             eResult = CREATE_FAILED;
             iErr = errno;
         } else {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cli {
 
@@ -91,26 +90,6 @@ bool Interrupted() {
 int FailInterrupted() {
     std::fprintf(stderr, "zarfex-cli: interrupted; nothing written\n");
     return EXIT_INTERRUPTED;
-}
-
-CPendingOutput::CPendingOutput(std::string szFinal) : m_szFinal(std::move(szFinal)) {
-    // Keep the last component's extension last: it picks the file format.
-    const std::size_t nSlash = m_szFinal.find_last_of('/');
-    const std::size_t nBase = nSlash == std::string::npos ? 0 : nSlash + 1;
-    const std::size_t nDot = m_szFinal.find_last_of('.');
-    const std::string szExt =
-        nDot == std::string::npos || nDot < nBase ? std::string() : m_szFinal.substr(nDot);
-    m_szTemp = m_szFinal + "." + std::to_string(::getpid()) + ".TMP" + szExt;
-}
-
-CPendingOutput::~CPendingOutput() {
-    if (!m_bCommitted) std::remove(m_szTemp.c_str());
-}
-
-bool CPendingOutput::Commit() {
-    if (std::rename(m_szTemp.c_str(), m_szFinal.c_str()) != 0) return false;
-    m_bCommitted = true;
-    return true;
 }
 
 } // namespace cli

@@ -2,6 +2,8 @@
 // option values.
 #pragma once
 
+#include "base/FileUtil.h"
+
 #include <string>
 #include <vector>
 
@@ -35,21 +37,19 @@ int FailInterrupted();
 
 // Writes go to a temporary name beside the final one (same extension, so the
 // same format) and are renamed into place only when the whole command
-// succeeded and was not interrupted.
+// succeeded and was not interrupted. The writers given TempName() sync their
+// own data.
 class CPendingOutput {
 public:
-    explicit CPendingOutput(std::string szFinal);
-    ~CPendingOutput(); // removes the temporary file unless committed
-    CPendingOutput(const CPendingOutput&) = delete;
-    CPendingOutput& operator=(const CPendingOutput&) = delete;
-    const std::string& TempName() const { return m_szTemp; }
+    explicit CPendingOutput(std::string szFinal)
+        : m_szFinal(szFinal), m_File(std::move(szFinal), ATOMIC_KEEP_EXTENSION) {}
+    const std::string& TempName() const { return m_File.TempName(); }
     const std::string& FinalName() const { return m_szFinal; }
-    bool Commit();
+    bool Commit() { return m_File.Commit(); }
 
 private:
     std::string m_szFinal;
-    std::string m_szTemp;
-    bool m_bCommitted = false;
+    CAtomicFile m_File; // removes the temporary file unless committed
 };
 
 // The effect engine, shared by render and sheet (CmdEngine.cpp).

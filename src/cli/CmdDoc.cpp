@@ -9,7 +9,6 @@
 #include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
 #include "imaging/DADC.h"
-#include "imaging/FileUtil.h"
 
 #include <array>
 #include <cctype>
@@ -286,11 +285,9 @@ public:
 
 private:
     bool WriteManifest() {
-        CPendingOutput manifest(m_o.szDir + "/zarfex-run.txt");
-        std::ofstream f(manifest.TempName(), std::ios::binary);
-        f << "# file\teffect\tseed\taa\tcommand\n" << m_Manifest.str();
-        f.close();
-        return f && manifest.Commit();
+        CAtomicFile manifest(m_o.szDir + "/zarfex-run.txt");
+        const std::string sz = "# file\teffect\tseed\taa\tcommand\n" + m_Manifest.str();
+        return manifest.Open() && manifest.Write(sz.data(), sz.size()) && manifest.Commit();
     }
 
     const COptions& m_o;

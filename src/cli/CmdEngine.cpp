@@ -1,5 +1,6 @@
 // zarfex-cli list, preset and render: the effect engine from the command line.
 #include "CliUtil.h"
+#include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "engine/FilSpec.h"
@@ -7,7 +8,6 @@
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 #include "imaging/DadcPool.h"
-#include "imaging/FileUtil.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,6 +2,7 @@
 // by (document name, sequence index, anti-alias level).
 #include "doc/ImageCache.h"
 
+#include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "imaging/DADC.h"
@@ -18,21 +19,6 @@ namespace {
 
 // Longest file name the file system takes for one path component.
 constexpr std::size_t FILE_NAME_MAX = 255;
-
-bool PathExists(const std::string& szPath) {
-    struct stat st {};
-    return ::lstat(szPath.c_str(), &st) == 0;
-}
-
-std::string StripTrailingSlashes(std::string szPath) {
-    while (szPath.size() > 1 && szPath.back() == '/')
-        szPath.pop_back();
-    return szPath;
-}
-
-bool HasTmpExtension(const std::string& szName) {
-    return szName.size() > 4 && strcasecmp(szName.c_str() + szName.size() - 4, ".tmp") == 0;
-}
 
 // A 64-bit digest of the visible bytes of every row (the row padding is left out),
 // taken eight bytes at a time: multiply, then fold the high bits down.
@@ -372,7 +358,7 @@ bool CImageCache::IsOurCacheFile(const std::string& szFile) const {
     if (szFile.compare(0, szPrefix.size(), szPrefix) != 0) return false;
     const std::string szName = szFile.substr(szPrefix.size());
     if (szName.empty() || szName[0] == '.' || szName.find('/') != std::string::npos ||
-        !HasTmpExtension(szName))
+        !HasExtension(szName, "tmp"))
         return false;
     struct stat st {};
     return ::lstat(szFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);

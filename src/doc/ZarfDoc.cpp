@@ -3,20 +3,20 @@
 #include "ImageCache.h"
 #include "MivoApp.h"
 #include "UiPort.h"
+#include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "base/ZrfMath.h"
 #include "engine/FilterRegistry.h"
 #include "imaging/DADC.h"
-#include "imaging/FileUtil.h"
 #include "imaging/ImageFiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -47,25 +47,9 @@ int ImageExtensionIndex(const char* pszExt) {
     return -1;
 }
 
-std::string FolderOf(const std::string& szPath) {
-    const size_t n = szPath.find_last_of('/');
-    if (n == std::string::npos) return ".";
-    return n == 0 ? "/" : szPath.substr(0, n);
-}
-
-std::string BaseNameOf(const std::string& szPath) {
-    const size_t n = szPath.find_last_of('/');
-    return n == std::string::npos ? szPath : szPath.substr(n + 1);
-}
-
 // The text before the first dot.
 std::string CutAtFirstDot(const std::string& sz) {
     return sz.substr(0, sz.find('.'));
-}
-
-bool FileExists(const std::string& szPath) {
-    struct stat st {};
-    return ::stat(szPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The effect's name, or the registry's "no effect" name, without the message a
@@ -192,7 +176,7 @@ bool CZarfFilterDoc::ReadInBitmapfile(const char* pszPath) {
             ZLog(LOG_ERROR, "This file has a format which is not supported:\n<%s>", szPath.c_str());
             return false;
         }
-        if (!FileExists(szPath)) {
+        if (std::error_code ec; !std::filesystem::is_regular_file(szPath, ec)) {
             ZLog(LOG_ERROR, "File <%s> does not exist", szPath.c_str());
             return false;
         }

@@ -3,17 +3,19 @@
 #include "FilterRegistry.h"
 #include "Preset.h"
 #include "RenderContext.h"
+#include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "base/ZrfMath.h"
 #include "imaging/DadcPool.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <new>
-#include <sys/stat.h>
 
 namespace {
 
@@ -265,16 +267,18 @@ bool CFilSpec::RestorePreset(const char* pszFileName) {
 void CFilSpec::RestoreDefaultPreset() {
     const std::string szFile = DefaultPresetFile();
     ZLog(LOG_TRACE, "RestoreDefaultPreset from %s\n", szFile.c_str());
-    struct stat st;
-    if (::stat(szFile.c_str(), &st) != 0) {
-        std::FILE* pFile = std::fopen(szFile.c_str(), "w");
-        if (!pFile) {
+    if (!PathExists(szFile)) {
+        // Written whole or not at all; another instance may write it meanwhile,
+        // and its file is as good as ours.
+        CAtomicFile file(szFile, ATOMIC_SYNC | ATOMIC_NO_REPLACE);
+        const bool bOk = file.Open() &&
+                         file.Write(DEFAULT_PRESET_LINES, std::strlen(DEFAULT_PRESET_LINES)) &&
+                         file.Commit();
+        if (!bOk && file.Error() != EEXIST) {
             Message("CFilSpec::RestoreDefaultPreset file open for write failed\n<%s>",
                     szFile.c_str());
             return;
         }
-        std::fputs(DEFAULT_PRESET_LINES, pFile);
-        std::fclose(pFile);
     }
     if (!RestorePreset(szFile.c_str()))
         Message("Could not restore the default preset:\n<%s>", szFile.c_str());

@@ -123,8 +123,8 @@ void SerializeColourList(std::FILE* pFile, const char* pszKey, COLORREF* pColour
 #include "FilterRegistry.h"
 #include "HsvSelection.h"
 #include "Mix.h"
+#include "base/FileUtil.h"
 #include "base/Log.h"
-#include "imaging/FileUtil.h"
 
 bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
                 const CHsvSelection& hsv, const CMixRecord& mix) {

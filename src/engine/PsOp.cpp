@@ -7,32 +7,9 @@
 
 #include <cmath>
 #include <cstdarg>
-#include <cstdint>
 #include <locale.h>
-#include <unistd.h>
 
 namespace {
-
-bool EqualNoCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char ca = a[i], cb = b[i];
-        if (ca >= 'a' && ca <= 'z') ca = static_cast<char>(ca - 'a' + 'A');
-        if (cb >= 'a' && cb <= 'z') cb = static_cast<char>(cb - 'a' + 'A');
-        if (ca != cb) return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
-// The file is written under this name beside the target and renamed over it
-// when the trailer is written, so a failed or aborted render never leaves half
-// a drawing where a good file was. The name only depends on the target, the
-// process and the writer, so it needs no storage of its own.
-std::string TempNameFor(const std::string& szTarget, const void* pOwner) {
-    return szTarget +
-           CFormatString(".%ld-%lx.TMP", static_cast<long>(::getpid()),
-                         static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(pOwner)));
-}
 
 constexpr double BYTE_TO_UNIT = 0.00392156862745098; // 1 / 255
 
@@ -64,35 +41,24 @@ void CPsOp::SetData(const char* pszFileName, SIZE szImage, double dBorderPcent) 
         return;
     }
     std::string szName = pszFileName;
-    // The extension comes from the last path component only: folders such as
-    // ~/.local hold dots.
-    const std::size_t nSlash = szName.find_last_of('/');
-    const std::size_t nBase = nSlash == std::string::npos ? 0 : nSlash + 1;
-    const std::size_t nDot = szName.find_last_of('.');
-    if (nDot == std::string::npos || nDot < nBase) {
+    if (!FileExtension(pszFileName)) {
         szName += ".PS";
-    } else {
-        const std::string szExt = szName.substr(nDot);
-        if (!EqualNoCase(szExt, ".PS") && !EqualNoCase(szExt, ".EPS")) {
-            Message("CPsOp::SetData, Incorrect extension for vector file:%s\nShould be .PS or .EPS",
-                    pszFileName);
-            return;
-        }
+    } else if (!HasExtension(szName, "PS") && !HasExtension(szName, "EPS")) {
+        Message("CPsOp::SetData, Incorrect extension for vector file:%s\nShould be .PS or .EPS",
+                pszFileName);
+        return;
     }
-    m_iType = EqualNoCase(szName.substr(szName.find_last_of('.')), ".EPS") ? 1 : 0;
+    m_iType = HasExtension(szName, "EPS") ? 1 : 0;
     m_szFileName = std::move(szName);
     m_szImage = szImage;
     m_BorderPcent = std::fabs(dBorderPcent);
 }
 
 void CPsOp::Reset() {
-    if (m_pFile) {
-        // Closed before its trailer: the render did not finish, so the partial
-        // drawing goes and whatever file had the name stays as it was.
-        std::fclose(m_pFile);
-        m_pFile = nullptr;
-        std::remove(TempNameFor(m_szFileName, this).c_str());
-    }
+    // Closed before its trailer: the render did not finish, so the partial
+    // drawing goes and whatever file had the name stays as it was.
+    m_Out.reset();
+    m_pFile = nullptr;
     m_szFileName.clear();
     m_iType = 0;
 }
@@ -108,8 +74,10 @@ void CPsOp::Printf(const char* pszFormat, ...) {
 
 void CPsOp::WriteHeader() {
     if (m_szFileName.empty() || m_pFile) return;
-    m_pFile = std::fopen(TempNameFor(m_szFileName, this).c_str(), "wb");
+    m_Out.emplace(m_szFileName, ATOMIC_SYNC);
+    m_pFile = m_Out->Open() ? m_Out->Get() : nullptr;
     if (!m_pFile) {
+        m_Out.reset();
         ZLog(LOG_PENDING, "Can't open vector file:\n%s\nIs it open in another application?",
              m_szFileName.c_str());
         m_szFileName.clear();
@@ -136,16 +104,11 @@ void CPsOp::WriteTrailer() {
     ZLog(LOG_TRACE, "CPsOp::WriteEndAndClose(%s,%d):\n", m_szFileName.c_str(), m_iType);
     Printf("showpage\n");
     if (m_iType == 1) Printf("%%%%EndDocument\n");
-    const std::string szTemp = TempNameFor(m_szFileName, this);
-    // A write that failed on the way (a full disk) shows in the error flag.
-    bool bOk = std::ferror(m_pFile) == 0;
-    bOk = std::fclose(m_pFile) == 0 && bOk;
+    // Commit sees a write that failed on the way (a full disk) in the stream's error flag.
     m_pFile = nullptr;
-    if (bOk) bOk = std::rename(szTemp.c_str(), m_szFileName.c_str()) == 0;
-    if (!bOk) {
+    if (!m_Out->Commit())
         ZLog(LOG_PENDING, "CPsOp::WriteEndAndClose(%s), could not close\n", m_szFileName.c_str());
-        std::remove(szTemp.c_str());
-    }
+    m_Out.reset();
     m_szFileName.clear();
 }
 

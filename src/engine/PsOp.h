@@ -5,9 +5,11 @@
 // written in the C locale.
 #pragma once
 
+#include "base/FileUtil.h"
 #include "base/WinTypes.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 class CPsOp {
@@ -49,6 +51,10 @@ private:
     void Printf(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
     std::string m_szFileName;
+    // The drawing goes to a temporary file renamed over the target by the
+    // trailer, so a failed or aborted render never leaves half a drawing where
+    // a good file was. m_pFile is its stream while open.
+    std::optional<CAtomicFile> m_Out;
     std::FILE* m_pFile = nullptr;
     SIZE m_szImage{};
     double m_BorderPcent = 0.0;

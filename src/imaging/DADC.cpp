@@ -1,9 +1,9 @@
 #include "DADC.h"
 
 #include "ImageFiles.h"
+#include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
-#include "imaging/FileUtil.h"
 #include "imaging/vic/VicImage.h"
 #include "base/MessageBox.h"
 

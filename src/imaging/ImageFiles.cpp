@@ -1,7 +1,7 @@
 #include "ImageFiles.h"
 
 #include "DADC.h"
-#include "FileUtil.h"
+#include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "base/ZrfMath.h"

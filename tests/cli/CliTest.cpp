@@ -2,6 +2,7 @@
 // conversions between every pair of formats, parameter settings, contact
 // sheets and Ctrl-C.
 #include "TestSupport.h"
+#include "base/FileUtil.h"
 #include "imaging/DADC.h"
 
 #include <gtest/gtest.h>
@@ -486,7 +487,7 @@ TEST(Cli, CtrlCDuringAWizardRunKeepsOnlyFinishedPictures) {
         const std::string szName = e.path().filename().string();
         if (szName == "zarfex-run.txt") continue;
         ++nFiles;
-        EXPECT_EQ(szName.find(".TMP"), std::string::npos) << szName;
+        EXPECT_FALSE(IsAtomicTempName(szName)) << szName;
     }
     EXPECT_EQ(nFiles, 2 * lines.size());
     EXPECT_LT(lines.size(), 50u);

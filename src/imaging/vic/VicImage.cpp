@@ -3,6 +3,8 @@
 #include "VicImage.h"
 #include "VicInternal.h"
 
+#include "base/FileUtil.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -101,63 +103,18 @@ int WriteError(int e, const char* pszWhat) {
 
 int WriteFileAtomic(const char* pszPath, const Bytes& bytes) {
     if (!pszPath || !*pszPath) return Fail(VIC_BAD_ARGUMENT, "no file name");
-    std::string szTarget = pszPath;
-    // Replace the file a symbolic link points to, not the link.
-    struct stat lst {};
-    if (::lstat(pszPath, &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        if (char* pReal = ::realpath(pszPath, nullptr)) {
-            szTarget = pReal;
-            ::free(pReal);
-        }
-    }
+    CAtomicFile file(pszPath);
     struct stat st {};
-    const bool bExists = ::stat(szTarget.c_str(), &st) == 0;
-    if (bExists) {
+    if (::stat(file.Target().c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Fail(VIC_WRITE_FAILED, "the target is a folder");
-        if (::access(szTarget.c_str(), W_OK) != 0)
+        // Renaming would replace a read-only file; refuse as writing into it would.
+        if (::access(file.Target().c_str(), W_OK) != 0)
             return WriteError(errno, "cannot write the file");
     }
-    std::string::size_type nSlash = szTarget.rfind('/');
-    std::string szDir =
-        nSlash == std::string::npos ? std::string() : szTarget.substr(0, nSlash + 1);
-    std::string szBase = nSlash == std::string::npos ? szTarget : szTarget.substr(nSlash + 1);
-
-    std::string szTemp;
-    int fd = -1;
-    for (int k = 0; k < 100 && fd < 0; ++k) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".%ld.%d.part", long(::getpid()), k);
-        szTemp = szDir + "." + szBase + suffix;
-        fd = ::open(szTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return WriteError(errno, "cannot create a file in the folder");
-    }
-    if (fd < 0) return Fail(VIC_WRITE_FAILED, "cannot create a temporary file in the folder");
-    if (bExists) (void)::fchmod(fd, st.st_mode & 07777);
-
-    auto Abandon = [&](int e, const char* pszWhat) {
-        ::close(fd);
-        ::unlink(szTemp.c_str());
-        return WriteError(e, pszWhat);
-    };
-    std::size_t nDone = 0;
-    while (nDone < bytes.size()) {
-        ssize_t k = ::write(fd, bytes.data() + nDone, bytes.size() - nDone);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return Abandon(k < 0 ? errno : ENOSPC, "cannot write the file");
-        nDone += std::size_t(k);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) return Abandon(errno, "cannot write the file");
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(szTemp.c_str());
-        return WriteError(e, "cannot write the file");
-    }
-    if (::rename(szTemp.c_str(), szTarget.c_str()) != 0) {
-        int e = errno;
-        ::unlink(szTemp.c_str());
-        return WriteError(e, "cannot replace the file");
-    }
+    if (!file.Open()) return WriteError(file.Error(), "cannot create a file in the folder");
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
+        return WriteError(file.Error(), "cannot write the file");
+    if (!file.Commit()) return WriteError(file.Error(), "cannot replace the file");
     return VIC_OK;
 }
 

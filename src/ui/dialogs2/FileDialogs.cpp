@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 
 #include "DialogKit.h"
+#include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "imaging/vic/VicImage.h"
@@ -53,11 +54,8 @@ std::string Trimmed(const std::string& sz) {
 
 // The image type of a name's extension (the last component's), or 0.
 int ImageTypeOf(const std::string& szPath) {
-    const std::size_t iSlash = szPath.find_last_of('/');
-    const std::string szName = iSlash == std::string::npos ? szPath : szPath.substr(iSlash + 1);
-    const std::size_t iDot = szName.find_last_of('.');
-    if (iDot == std::string::npos) return 0;
-    const char* pszExt = szName.c_str() + iDot + 1;
+    const char* pszExt = FileExtension(szPath.c_str());
+    if (!pszExt) return 0;
     static const struct {
         const char* pszExt;
         int iType;

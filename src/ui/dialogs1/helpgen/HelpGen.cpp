@@ -7,8 +7,8 @@
 // NAMES holds the built effects, one a line; the picture of the i-th (from 1)
 // is gallery/effect-NNN.png beside OUTPUT.
 #include "HelpText.h"
+#include "base/FileUtil.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -54,13 +54,8 @@ int main(int argc, char** argv) {
         !Replace(szPage, "<!-- @GALLERY@ -->", helpgen::Gallery(vNames)))
         return std::cerr << argv[1] << ": a marker is missing\n", 1;
     // Written beside and renamed, so a failed run never leaves half a page.
-    const std::string szTemp = std::string(argv[2]) + ".new";
-    {
-        std::ofstream out(szTemp, std::ios::binary | std::ios::trunc);
-        out << szPage;
-        if (!out.flush()) return std::cerr << "cannot write " << szTemp << "\n", 1;
-    }
-    if (std::rename(szTemp.c_str(), argv[2]) != 0)
+    CAtomicFile out(argv[2], 0);
+    if (!out.Open() || !out.Write(szPage.data(), szPage.size()) || !out.Commit())
         return std::cerr << "cannot write " << argv[2] << "\n", 1;
     return 0;
 }
