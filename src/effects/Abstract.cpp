@@ -21,7 +21,7 @@ const char* const STATUS_TEXTS[] = {"Background...", "frame",   "darkart",
                                     "brightart",     "extreme", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 257, .pszDialogCaption = "Abstract Art Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 257, .pszDialogCaption = "Abstract Art Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4, .eMixRule = EMixRule::EllipseOrFrame};
 
 constexpr int NUM_POINTS = 40;
 constexpr int STROKES_PER_DISK = 60;

@@ -5,7 +5,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Say cheeeese...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {313, "Captioned Photo Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 313, .pszDialogCaption = "Captioned Photo Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::None};
 
 } // namespace
 

@@ -8,7 +8,7 @@ const char* const LENS_LABELS[] = {"Magnify", "Fish-eye", "Flip", "No lens", nul
 const char* const STATUS_TEXTS[] = {"How alien...", nullptr};
 const char* const STAGE_TEXTS[] = {"Light years from here...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 203, .pszDialogCaption = "Haaisi Parameters", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 203, .pszDialogCaption = "Haaisi Parameters", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4, .eMixRule = EMixRule::Vignette};
 
 } // namespace
 

@@ -8,7 +8,7 @@ const char* const STAGE_TEXTS[] = {nullptr};
 constexpr COLORREF DEFAULT_COLORS[5] = {RGB(80, 80, 80), RGB(255, 255, 255), RGB(255, 0, 0),
                                         RGB(255, 255, 0), RGB(0, 0, 255)};
 
-const CFilterInfo INFO = {234, "Mondrian settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 234, .pszDialogCaption = "Mondrian settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::NoneOrGradient};
 
 } // namespace
 

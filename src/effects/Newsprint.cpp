@@ -15,7 +15,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Reporting...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {264, "Newsprint Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 264, .pszDialogCaption = "Newsprint Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::None};
 
 // Ink on paper: a new Newsprint prints its black dots on white, not on the
 // black of the background's own default.

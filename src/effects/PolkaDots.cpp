@@ -14,7 +14,7 @@ const char* CheckSettings(const IRowValues& v) {
                 : nullptr;
 }
 
-const CFilterInfo INFO = {.iDialogId = 285, .pszDialogCaption = "Polka settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4, .pfnOkCheck = CheckSettings};
+const CFilterInfo INFO = {.iDialogId = 285, .pszDialogCaption = "Polka settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4, .pfnOkCheck = CheckSettings, .eMixRule = EMixRule::Vignette};
 
 } // namespace
 

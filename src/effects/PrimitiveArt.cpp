@@ -8,7 +8,7 @@ const char* const NODE_SHAPE_LABELS[] = {"Dot", "Ring", "Concentric", "Spiral", 
 const char* const STATUS_TEXTS[] = {"Soaking tools...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {219, "Primitive Art Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 219, .pszDialogCaption = "Primitive Art Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::VignetteOrNone};
 
 } // namespace
 

@@ -22,7 +22,7 @@ constexpr COLORREF DEFAULT_FRAME = RGB(253, 240, 210);
 
 enum { FRAME_RECTANGLE = 0, FRAME_OCTAGON = 1, FRAME_ELLIPSE = 2, FRAME_NONE = 3 };
 
-const CFilterInfo INFO = {.iDialogId = 272, .pszDialogCaption = "Sepia Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 272, .pszDialogCaption = "Sepia Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0, .eMixRule = EMixRule::None};
 
 } // namespace
 

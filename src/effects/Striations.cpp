@@ -5,7 +5,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Striating...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {315, "Striations Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 315, .pszDialogCaption = "Striations Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::VignetteOrNone};
 
 } // namespace
 

@@ -8,7 +8,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Getting turpentine ...", "Stubbling...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {288, "Stubble Brush Settings", STATUS_TEXTS, STAGE_TEXTS};
+const CFilterInfo INFO = {.iDialogId = 288, .pszDialogCaption = "Stubble Brush Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::None};
 
 } // namespace
 

@@ -7,7 +7,7 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"Textured...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 327, .pszDialogCaption = "Textured Image Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 327, .pszDialogCaption = "Textured Image Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0, .eMixRule = EMixRule::None};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "HsvSelection.h"
+#include "Mix.h"
 #include "ParamTable.h"
 #include "PsOp.h"
 #include "base/WinTypes.h"
@@ -70,6 +71,8 @@ struct CFilterInfo {
     int nSeedEntries = 0;
     // The check that may refuse the dialog's OK.
     PFNOkCheck pfnOkCheck = nullptr;
+    // How the wizard draws the effect's mix.
+    EMixRule eMixRule = EMixRule::Default;
 };
 
 class CFilter {

@@ -1,5 +1,7 @@
 #include "Mix.h"
 
+#include "FilterRegistry.h"
+
 #include "Filter.h"
 #include "ParamTable.h"
 #include "base/CLocale.h"
@@ -579,38 +581,35 @@ void ChooseVignetteMix(CMixRecord& mix) {
     }
 }
 
-void ChooseMixForFilter(int t, CMixRecord& mix) {
+void ChooseMixForRule(EMixRule eRule, CMixRecord& mix) {
     mix.iSharp = RandomInt(35, 75);
     mix.iMargin = 50;
-    if (t == 66 || t == 51) { // Peeling Plaster, Mondrian
+    if (eRule == EMixRule::NoneOrGradient) {
         if (RandomBool()) {
             mix.iGeom = 0;
         } else {
             const int d = RandomInt(1, 4);
             mix.iGeom = d == 2 ? 3 : d == 3 ? 4 : d == 4 ? 5 : 2;
         }
-    } else if (t == 73 || t == 7 || t == 94 || t == 102 || t == 3 || t == 98 || t == 11 ||
-               t == 56 || t == 44) {
+    } else if (eRule == EMixRule::None) {
         mix.iGeom = 0;
-    } else if (t == 34 || t == 107) { // Fur, Web Fader
+    } else if (eRule == EMixRule::WideVignette) {
         const int d = RandomInt(1, 3);
         mix.iGeom = d == 2 ? 11 : d == 3 ? 9 : 7;
         mix.iSharp = RandomInt(75, 95);
         mix.iMargin = RandomInt(40, 50);
-    } else if (t == 93 || t == 72) { // Striations, Primitive Art
+    } else if (eRule == EMixRule::VignetteOrNone) {
         const int d = RandomInt(1, 4);
         mix.iGeom = d == 2 ? 11 : d == 3 ? 9 : d == 4 ? 0 : 7;
         mix.iSharp = RandomInt(40, 70);
         mix.iMargin = RandomInt(45, 60);
-    } else if (t == 84) { // Sepia
-        mix.iGeom = 0;
-    } else if (t == 75) { // Rainbow Circles
+    } else if (eRule == EMixRule::TopToBottom) {
         mix.iGeom = 4;
         mix.iSharp = RandomInt(60, 80);
         mix.iMargin = RandomInt(20, 50);
-    } else if (t == 69 || t == 37) { // Polka dots, Haaisi
+    } else if (eRule == EMixRule::Vignette) {
         ChooseVignetteMix(mix);
-    } else if (t == 0) { // Abstract
+    } else if (eRule == EMixRule::EllipseOrFrame) {
         mix.iGeom = RandomBool() ? 9 : 11;
         mix.iSharp = RandomInt(40, 60);
         mix.iMargin = RandomInt(40, 60);
@@ -625,4 +624,9 @@ void ChooseMixForFilter(int t, CMixRecord& mix) {
         mix.iGeom = d == 2 ? 3 : d == 3 ? 4 : d == 4 ? 5 : d == 6 ? 7 : d == 7 ? 11 : 2;
         if (d == 7) mix.iMargin = 70;
     }
+}
+
+void ChooseMixForFilter(int iFilterType, CMixRecord& mix) {
+    const CFilterInfo* pInfo = GetFilterInfo(iFilterType);
+    ChooseMixForRule(pInfo ? pInfo->eMixRule : EMixRule::Default, mix);
 }

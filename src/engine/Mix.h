@@ -6,6 +6,8 @@
 
 #include "base/WinTypes.h"
 
+#include <cstdint>
+
 class CDADC;
 class CParamTable;
 class CRenderContext;
@@ -33,7 +35,21 @@ void ComputeMixWeights(int x, int y, int w, int h, const CMixRecord& mix, double
 bool AAMixBlit(CDADC* pdcDrw, const CDADC* pdcFil, const CDADC* pdcIn, const CMixRecord* pMix,
                CRenderContext* pProgress);
 
-// Random mix settings for an effect type, and the random vignette, drawn from
-// the calling thread's generator in a fixed order.
+// How the wizard draws a mix for an effect; each effect names its rule.
+enum class EMixRule : std::uint8_t {
+    Default,         // mostly none, else a soft ellipse or an edge gradient
+    None,            // the effect's picture alone
+    NoneOrGradient,  // none, or a gradient from one edge
+    WideVignette,    // a wide, sharp ellipse or rectangle
+    VignetteOrNone,  // a softer ellipse or rectangle, now and then none
+    TopToBottom,     // a gradient from the top
+    Vignette,        // the random vignette
+    EllipseOrFrame,  // a middling ellipse or rectangle
+};
+
+// Random mix settings for an effect (by its rule, or by its type through the
+// registry), and the random vignette, drawn from the calling thread's
+// generator in a fixed order.
+void ChooseMixForRule(EMixRule eRule, CMixRecord& mix);
 void ChooseMixForFilter(int iFilterType, CMixRecord& mix);
 void ChooseVignetteMix(CMixRecord& mix);

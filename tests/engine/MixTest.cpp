@@ -352,31 +352,31 @@ TEST_F(MixTest, PresetRowsInFileOrder) {
 // pins their order.
 TEST_F(MixTest, RandomChoicesFollowTheFixedDrawOrder) {
     struct Case {
-        int iType;
+        EMixRule eRule;
         std::uint32_t uSeed;
         CMixRecord expected;
         int nDraws;
     };
     const Case cases[] = {
-        {0, 12345, {9, 56, 54}, 4},       {0, 777777, {11, 46, 56}, 4},
-        {34, 12345, {11, 91, 47}, 4},     {34, 777777, {7, 81, 48}, 4},
-        {84, 12345, {0, 44, 50}, 1},      {66, 777777, {3, 56, 50}, 3},
-        {66, 12345, {0, 44, 50}, 2},      {75, 31337, {4, 65, 41}, 3},
-        {93, 99991, {0, 66, 58}, 4},      {69, 12345, {11, 82, 74}, 4},
-        {37, 777777, {9, 76, 54}, 4},     {44, 12345, {0, 44, 50}, 1},
-        {10, 12345, {9, 90, 41}, 5},      {10, 777777, {0, 56, 50}, 2},
-        {10, 123456789, {11, 51, 70}, 4}, {10, 14, {4, 35, 50}, 4},
-        {10, 32, {2, 35, 50}, 4},
+        {EMixRule::EllipseOrFrame, 12345, {9, 56, 54}, 4},       {EMixRule::EllipseOrFrame, 777777, {11, 46, 56}, 4},
+        {EMixRule::WideVignette, 12345, {11, 91, 47}, 4},     {EMixRule::WideVignette, 777777, {7, 81, 48}, 4},
+        {EMixRule::None, 12345, {0, 44, 50}, 1},      {EMixRule::NoneOrGradient, 777777, {3, 56, 50}, 3},
+        {EMixRule::NoneOrGradient, 12345, {0, 44, 50}, 2},      {EMixRule::TopToBottom, 31337, {4, 65, 41}, 3},
+        {EMixRule::VignetteOrNone, 99991, {0, 66, 58}, 4},      {EMixRule::Vignette, 12345, {11, 82, 74}, 4},
+        {EMixRule::Vignette, 777777, {9, 76, 54}, 4},     {EMixRule::None, 12345, {0, 44, 50}, 1},
+        {EMixRule::Default, 12345, {9, 90, 41}, 5},      {EMixRule::Default, 777777, {0, 56, 50}, 2},
+        {EMixRule::Default, 123456789, {11, 51, 70}, 4}, {EMixRule::Default, 14, {4, 35, 50}, 4},
+        {EMixRule::Default, 32, {2, 35, 50}, 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.iType << " seed " << c.uSeed);
+        SCOPED_TRACE(testing::Message() << "rule " << int(c.eRule) << " seed " << c.uSeed);
         SeedRandom(c.uSeed);
         for (int i = 0; i < c.nDraws; ++i)
             RandomDraw();
         const std::uint32_t uAfter = RandomState();
         SeedRandom(c.uSeed);
         CMixRecord mix{-1, -1, -1};
-        ChooseMixForFilter(c.iType, mix);
+        ChooseMixForRule(c.eRule, mix);
         EXPECT_EQ(mix.iGeom, c.expected.iGeom);
         EXPECT_EQ(mix.iSharp, c.expected.iSharp);
         EXPECT_EQ(mix.iMargin, c.expected.iMargin);
@@ -384,7 +384,7 @@ TEST_F(MixTest, RandomChoicesFollowTheFixedDrawOrder) {
     }
     // Called on its own, the vignette draws its three values the same way.
     SeedRandom(12345);
-    RandomDraw(); // the sharpness draw ChooseMixForFilter makes first
+    RandomDraw(); // the sharpness draw ChooseMixForRule makes first
     CMixRecord mix;
     ChooseVignetteMix(mix);
     EXPECT_EQ(mix, (CMixRecord{11, 82, 74}));
