@@ -64,17 +64,11 @@ constexpr const char* RENDER_USAGE =
     "                         --preset, --effect and --random. KEY is a preset key\n"
     "                         (exact, else any case); VALUE is a number, 0/1/true/\n"
     "                         false, R,G,B for a colour, or text. Values outside the\n"
-    "                         parameter's limits are refused\n"
+    "                         parameter's range are refused with the range\n"
     "  -f, --force            replace OUT (and the vector file) when it exists\n"
     "\n"
     "On a terminal a progress bar shows the effect's status. Ctrl-C stops the render\n"
     "and writes nothing (exit status 130).\n";
-
-std::string FormatNumber(double d) {
-    char sz[64];
-    std::snprintf(sz, sizeof sz, "%.10g", d);
-    return sz;
-}
 
 // The parameter row KEY names: exactly first, then in any case. Alias rows are
 // second names for members other rows own, so they are never looked up.
@@ -86,105 +80,10 @@ CParamRow* FindRow(CParamTable& table, const std::string& szKey) {
     return nullptr;
 }
 
-bool ParseReal(const std::string& s, double& d) {
-    const char* pEnd = s.data() + s.size();
-    const auto res = std::from_chars(s.data(), pEnd, d);
-    return !s.empty() && res.ec == std::errc() && res.ptr == pEnd && std::isfinite(d);
-}
-
-bool ParseBool(const std::string& s, bool& b) {
-    if (s == "1" || strcasecmp(s.c_str(), "true") == 0) return b = true, true;
-    if (s == "0" || strcasecmp(s.c_str(), "false") == 0) return b = false, true;
-    return false;
-}
-
-bool ParseColour(const std::string& s, COLORREF& col) {
-    int r, g, b, nUsed = 0;
-    if (std::sscanf(s.c_str(), "%d,%d,%d%n", &r, &g, &b, &nUsed) != 3 ||
-        nUsed != static_cast<int>(s.size()))
-        return false;
-    if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return false;
-    col = RGB(r, g, b);
-    return true;
-}
-
-// The whole numbers a row allows: its limits, else its labels, else its type's.
-void IntegerRange(const CParamRow& r, long long& llLo, long long& llHi) {
-    if (r.bLimits) {
-        llLo = static_cast<long long>(std::ceil(r.dLo));
-        llHi = static_cast<long long>(std::floor(r.dHi));
-        return;
-    }
-    llLo = r.eKind == EParamKind::UInt ? 0 : INT_MIN;
-    llHi = r.eKind == EParamKind::UInt ? UINT_MAX : INT_MAX;
-    if (r.eKind == EParamKind::Enum && r.ppszLabels) {
-        int n = 0;
-        while (r.ppszLabels[n])
-            ++n;
-        if (n > 0) llLo = 0, llHi = n - 1;
-    }
-}
-
 bool SetRow(const CParamRow& r, const std::string& szValue, const char* pszEffect) {
-    const std::string szWhat = std::string(pszEffect) + " " + r.pszKey;
-    switch (r.eKind) {
-    case EParamKind::Real: {
-        double d;
-        const std::string szRange =
-            r.bLimits ? FormatNumber(r.dLo) + ".." + FormatNumber(r.dHi) : "any number";
-        if (!ParseReal(szValue, d))
-            return Fail(szWhat + " takes a number (" + szRange + "), not '" + szValue + "'"), false;
-        if (r.bLimits && (d < r.dLo || d > r.dHi))
-            return Fail(szWhat + " must be within " + szRange + ", not " + szValue), false;
-        *static_cast<double*>(r.pValue) = d;
-        return true;
-    }
-    case EParamKind::Int:
-    case EParamKind::UInt:
-    case EParamKind::Enum: {
-        long long ll, llLo, llHi;
-        IntegerRange(r, llLo, llHi);
-        const std::string szRange = std::to_string(llLo) + ".." + std::to_string(llHi);
-        if (!ParseInt(szValue, ll))
-            return Fail(szWhat + " takes a whole number (" + szRange + "), not '" + szValue + "'"),
-                   false;
-        if (ll < llLo || ll > llHi)
-            return Fail(szWhat + " must be within " + szRange + ", not " + szValue), false;
-        if (r.eKind == EParamKind::UInt)
-            *static_cast<unsigned*>(r.pValue) = static_cast<unsigned>(ll);
-        else
-            *static_cast<int*>(r.pValue) = static_cast<int>(ll);
-        return true;
-    }
-    case EParamKind::Bool: {
-        bool b;
-        if (!ParseBool(szValue, b))
-            return Fail(szWhat + " takes 0, 1, true or false, not '" + szValue + "'"), false;
-        *static_cast<bool*>(r.pValue) = b;
-        return true;
-    }
-    case EParamKind::Colour: {
-        COLORREF col;
-        if (!ParseColour(szValue, col))
-            return Fail(szWhat + " takes a colour R,G,B with each 0..255, not '" + szValue + "'"),
-                   false;
-        *static_cast<COLORREF*>(r.pValue) = col;
-        return true;
-    }
-    case EParamKind::ColourList:
-        return Fail(szWhat + " is a list of colours, which --set does not change (use a preset)"),
-               false;
-    case EParamKind::Text: {
-        if (szValue.size() + 1 > static_cast<std::size_t>(r.nCount))
-            return Fail(szWhat + " takes a text of at most " + std::to_string(r.nCount - 1) +
-                        " bytes"),
-                   false;
-        char* psz = static_cast<char*>(r.pValue);
-        std::memcpy(psz, szValue.c_str(), szValue.size() + 1);
-        return true;
-    }
-    }
-    return false;
+    std::string szError;
+    if (r.FromText(szValue, szError)) return true;
+    return Fail(std::string(pszEffect) + " " + szError), false;
 }
 
 bool ParseMix(const std::string& s, CMixRecord& mix) {

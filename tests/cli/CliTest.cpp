@@ -226,7 +226,7 @@ TEST(Cli, SetOverridesParametersOfRenderAndPreset) {
         {"m_eFrameType=1.5", "takes a whole number"},
         {"m_colFrame=256,0,0", "takes a colour R,G,B"},
         {"m_colFrame=1,2", "takes a colour R,G,B"},
-        {"m_Colors=1,2,3", "list of colours"},
+        {"m_Colors=1,2,3", "takes 5 colours R,G,B"},
         {"m_FrameWidthPcent", "--set takes KEY=VALUE"},
     };
     for (const auto& c : aBad) {
@@ -245,6 +245,53 @@ TEST(Cli, SetOverridesParametersOfRenderAndPreset) {
                "m_colFrame=0,255,0");
     EXPECT_EQ(r.iExit, 0) << r.szOut;
     EXPECT_FALSE(SamePixels(dir.File("s.png"), dir.File("c.png")));
+}
+
+// Every value --set accepts gives a picture, and values outside a parameter's
+// range (which gave failures, blank pages or the photo back) are refused with
+// the range, whether the catalogue gives limits or not.
+TEST(Cli, SetRefusesValuesOutsideTheRangeAndNamesIt) {
+    CTempDir dir;
+    const struct {
+        const char* pszEffect;
+        const char* pszSet;
+        const char* pszSays; // empty: accepted and rendered
+    } cases[] = {
+        {"Mosaic", "m_eGeom=7", "m_eGeom must be within 0..2: 0 Rectangular, 1 Circular, 2 Mosaic"},
+        {"Abstract", "BKG_Geom=9", "BKG_Geom must be within 0..4"},
+        {"Motion Blur", "m_eDir=12", "m_eDir must be within 1..8"},
+        {"Motion Blur", "m_eDir=0", "m_eDir must be within 1..8"},
+        {"Motion Blur", "m_Speed=0", "m_Speed must be within 1..100"},
+        {"Motion Blur", "m_Speed=101", "m_Speed must be within 1..100"},
+        {"Pixelize", "m_iNumXTiles=1000", "m_iNumXTiles must be within 4..200"},
+        {"Pixelize", "m_iNumXTiles=0", "m_iNumXTiles must be within 4..200"},
+        {"Newsprint", "m_DotSizePcent=0", "m_DotSizePcent must be within 30..200"},
+        {"Newsprint", "m_DotSizePcent=1000", "m_DotSizePcent must be within 30..200"},
+        {"Color Reduction", "m_iNumColors=0", "m_iNumColors must be within 2..36"},
+        {"Emboss", "m_iEmbossWidth1=17", "m_iEmbossWidth1 must be within 1..16"},
+        {"Relief Map", "m_iSeaLevel=1000", "m_iSeaLevel must be within 0..255"},
+        {"Warhol", "m_ixTiles=0", "m_ixTiles must be within 1..12"},
+        {"Swarm", "m_iNumInsects=4294967295", "m_iNumInsects must be within 10..10000"},
+        {"Emboss", "m_iEmbossWidth1=16", ""},
+        {"Pixelize", "m_iNumXTiles=4", ""},
+        {"Motion Blur", "m_Speed=100", ""},
+        {"Newsprint", "m_DotSizePcent=30", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string szOut = dir.File("set.png");
+        std::filesystem::remove(szOut);
+        const CRun r = RunCli("render " + SAMPLE + " " + szOut + " --aa 1 -e '" + c.pszEffect +
+                              "' --set " + c.pszSet);
+        const std::string szWhat = std::string(c.pszEffect) + " " + c.pszSet + "\n" + r.szOut;
+        if (*c.pszSays) {
+            EXPECT_EQ(r.iExit, 1) << szWhat;
+            EXPECT_NE(r.szOut.find(c.pszSays), std::string::npos) << szWhat;
+            EXPECT_FALSE(std::filesystem::exists(szOut)) << szWhat;
+        } else {
+            EXPECT_EQ(r.iExit, 0) << szWhat;
+            EXPECT_FALSE(SamePixels(SAMPLE, szOut)) << szWhat;
+        }
+    }
 }
 
 TEST(Cli, SheetLaysOutLabelledThumbnails) {
@@ -410,6 +457,29 @@ TEST(Cli, WizardRunsRepeatAndTheirManifestRemakesEveryPicture) {
     ASSERT_EQ(RunCli("wizard " + SAMPLE + " -n 2 -o " + b + " --seed 10 --aa 1 --force").iExit, 0);
     EXPECT_NE(ReadFile(a + "/" + Field(lines[0], 0)), ReadFile(b + "/" + Field(lines[0], 0)));
     EXPECT_NE(RunCli("wizard " + SAMPLE + " -n 1 -o " + b + " --seed 10 --aa 1").iExit, 0);
+}
+
+// Same command, same picture, whatever the process rendered before: every
+// line of a wizard run's manifest, Relief Maps with numbered contours among
+// them, remakes its picture byte for byte in a fresh process.
+TEST(Cli, EveryManifestLineRemakesItsPictureInAFreshProcess) {
+    CTempDir dir;
+    const std::string a = dir.File("a");
+    ASSERT_EQ(RunCli("wizard " + SAMPLE + " -n 12 -o " + a + " --seed 2 --aa 1").iExit, 0);
+    const std::vector<std::string> lines = ManifestLines(a);
+    ASSERT_EQ(lines.size(), 12u);
+    int nNumbered = 0;
+    for (const std::string& line : lines) {
+        const std::string szPng = a + "/" + Field(line, 0);
+        std::string szPreset = szPng.substr(0, szPng.size() - 4) + ".zrf";
+        if (ReadFile(szPreset).find("m_bNumbered=1") != std::string::npos) ++nNumbered;
+        const std::string szFirst = ReadFile(szPng);
+        std::string szCommand = Field(line, 4);
+        szCommand.replace(0, std::strlen("zarfex-cli "), "");
+        ASSERT_EQ(RunCli(szCommand).iExit, 0) << szCommand;
+        EXPECT_EQ(ReadFile(szPng), szFirst) << szCommand;
+    }
+    EXPECT_GE(nNumbered, 1); // the run holds what it is meant to check
 }
 
 TEST(Cli, VariationsKeepTheThemeAndReplayPlaysKeys) {
