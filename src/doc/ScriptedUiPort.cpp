@@ -58,6 +58,20 @@ bool CScriptedUiPort::ChooseEffect(CFilSpec& spec, const CDADC* pdcOriginal) {
     return true;
 }
 
+bool CScriptedUiPort::EffectSettings(CFilSpec& spec, CFilter& working, const CDADC* pdcOriginal) {
+    settingsOriginals.push_back(pdcOriginal ? pdcOriginal->Size() : SIZE{0, 0});
+    bool bOk = false;
+    if (!Take(settings, bOk)) return CHeadlessUiPort::EffectSettings(spec, working, pdcOriginal);
+    return bOk;
+}
+
+bool CScriptedUiPort::ChooseColour(COLORREF& col) {
+    COLORREF chosen = 0;
+    if (!Take(colours, chosen)) return CHeadlessUiPort::ChooseColour(col);
+    col = chosen;
+    return true;
+}
+
 bool CScriptedUiPort::SequenceOverview(const CZarfFilterDoc& doc, int& iIndex) {
     if (!Take(overviewIndexes, iIndex)) return CHeadlessUiPort::SequenceOverview(doc, iIndex);
     return true;
@@ -84,6 +98,10 @@ bool CScriptedUiPort::VectorOptions(double& dBorderPercent) {
 
 void CScriptedUiPort::Guidance(int iPicture, const char* pszText) {
     guidance.push_back({iPicture, pszText ? pszText : ""});
+}
+
+void CScriptedUiPort::ShowHelp(const char* pszTopic) {
+    helpTopics.push_back(pszTopic ? pszTopic : "");
 }
 
 std::unique_ptr<CDADC> CScriptedUiPort::OpenImageWizard(std::unique_ptr<CDADC> pImage) {

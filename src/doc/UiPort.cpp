@@ -1,6 +1,7 @@
 #include "UiPort.h"
 
 #include "base/Log.h"
+#include "engine/Filter.h"
 #include "imaging/DADC.h"
 
 #include <atomic>
@@ -54,6 +55,16 @@ bool CHeadlessUiPort::ChooseEffect(CFilSpec&, const CDADC*) {
     return false;
 }
 
+bool CHeadlessUiPort::EffectSettings(CFilSpec&, CFilter& working, const CDADC*) {
+    NoDialog(working.Info().pszDialogCaption);
+    return false;
+}
+
+bool CHeadlessUiPort::ChooseColour(COLORREF&) {
+    NoDialog("Color");
+    return false;
+}
+
 bool CHeadlessUiPort::SequenceOverview(const CZarfFilterDoc&, int&) {
     NoDialog("Sequence Overview");
     return false;
@@ -86,6 +97,10 @@ void CHeadlessUiPort::ImageProperties(const CImageProperties& props) {
 }
 
 void CHeadlessUiPort::Guidance(int, const char*) {}
+
+void CHeadlessUiPort::ShowHelp(const char* pszTopic) {
+    ZLog(LOG_TRACE, "No help for %s in this front end\n", pszTopic);
+}
 
 std::unique_ptr<CDADC> CHeadlessUiPort::OpenImageWizard(std::unique_ptr<CDADC>) {
     NoDialog("Open image wizard");

@@ -18,6 +18,7 @@
 
 class CDADC;
 class CFilSpec;
+class CFilter;
 class CHsvSelection;
 class CZarfFilterDoc;
 struct CBatcher;
@@ -80,6 +81,12 @@ public:
     // The choose-effect dialog on a specification: true when accepted, the
     // specification then holds the chosen effect (seed included).
     virtual bool ChooseEffect(CFilSpec& spec, const CDADC* pdcOriginal) = 0;
+    // The settings dialog of the specification's effect on a working copy of
+    // it, previewed on the original: true when confirmed, the copy then holds
+    // the new parameters (the dialog writes the mix and seed into spec).
+    virtual bool EffectSettings(CFilSpec& spec, CFilter& working, const CDADC* pdcOriginal) = 0;
+    // The colour chooser on col: true, with col changed, when confirmed.
+    virtual bool ChooseColour(COLORREF& col) = 0;
     // The sequence overview of a document: true with the chosen index.
     virtual bool SequenceOverview(const CZarfFilterDoc& doc, int& iIndex) = 0;
     virtual bool MultipleImages(CMultipleImagesRequest& req) = 0;
@@ -93,6 +100,8 @@ public:
     virtual void ImageProperties(const CImageProperties& props) = 0;
     // "Some extra help" with its picture number and text.
     virtual void Guidance(int iPicture, const char* pszText) = 0;
+    // The program's manual, asked for on a topic (F1 in a dialog).
+    virtual void ShowHelp(const char* pszTopic) = 0;
     // The open-image wizard (brightness and contrast, rotation, cropping) on a
     // newly opened image: the surface to use, or nullptr when cancelled.
     virtual std::unique_ptr<CDADC> OpenImageWizard(std::unique_ptr<CDADC> pImage) = 0;
@@ -121,6 +130,8 @@ public:
     bool OpenFileDialog(const CFileDialogRequest& req, CFileDialogAnswer& answer) override;
     bool SaveFileDialog(const CFileDialogRequest& req, CFileDialogAnswer& answer) override;
     bool ChooseEffect(CFilSpec& spec, const CDADC* pdcOriginal) override;
+    bool EffectSettings(CFilSpec& spec, CFilter& working, const CDADC* pdcOriginal) override;
+    bool ChooseColour(COLORREF& col) override;
     bool SequenceOverview(const CZarfFilterDoc& doc, int& iIndex) override;
     bool MultipleImages(CMultipleImagesRequest& req) override;
     bool ImageQuality(int iWidth, int iHeight, int& iAALevel) override;
@@ -129,6 +140,7 @@ public:
                        CHsvSelection& selection) override;
     void ImageProperties(const CImageProperties& props) override;
     void Guidance(int iPicture, const char* pszText) override;
+    void ShowHelp(const char* pszTopic) override;
     std::unique_ptr<CDADC> OpenImageWizard(std::unique_ptr<CDADC> pImage) override;
     bool ResizeImageDialog(CResizeRequest& req) override;
     bool BorderDialog(double& dPercent, COLORREF& col) override;

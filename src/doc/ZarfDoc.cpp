@@ -732,7 +732,9 @@ void CZarfFilterDoc::OnEffectSettings() {
     }
     if (m_iCurrImage == 0 && Entries() >= 2) m_FilSpec = m_Sequence.back();
     m_App.SetCurrentImage(m_pOrgDC.get());
-    if (m_FilSpec.DoChangeParamsDlg()) {
+    if (m_FilSpec.DoChangeParamsDlg([this](CFilSpec& spec, CFilter& working) {
+            return UiPort().EffectSettings(spec, working, m_pOrgDC.get());
+        })) {
         ZLog(LOG_TRACE, "About to GenerateNew after DoChangeParamsDlg...\n");
         GenerateNew(false);
     }

@@ -22,7 +22,6 @@ namespace {
 std::mutex g_FolderMutex;
 std::string g_szPresetsFolder;
 std::atomic<bool> g_bPluginMode{false};
-std::atomic<PFNParamsDialog> g_pfnParamsDialog{nullptr};
 std::atomic<PFNSeedSource> g_pfnSeedSource{nullptr};
 
 // The default preset written when there is none: a Sepia that differs from
@@ -56,7 +55,6 @@ std::string DefaultPresetFile() {
 }
 
 void SetPluginMode(bool bPlugin) { g_bPluginMode = bPlugin; }
-void SetParamsDialogHandler(PFNParamsDialog pfn) { g_pfnParamsDialog = pfn; }
 void SetSeedSource(PFNSeedSource pfn) { g_pfnSeedSource = pfn; }
 
 CFilSpec::CFilSpec(const CFilSpec& other)
@@ -196,16 +194,16 @@ void CFilSpec::AutoChooseFilterParams(SIZE szOriginal) {
     m_pFilter->AutoChoose(m_Hsv, szOriginal);
 }
 
-bool CFilSpec::DoChangeParamsDlg() {
+bool CFilSpec::DoChangeParamsDlg(const PFNParamsDialog& dialog) {
     if (!m_pFilter) {
         Message("***ERROR*** CFilSpec::DoChangeParamsDlg, but NULL filter");
         return false;
     }
     ZLog(LOG_TRACE, "DoChangeParamsDlg starting (%s)\n", m_pFilter->GetName());
     bool bDone = false;
-    if (PFNParamsDialog pfn = g_pfnParamsDialog) {
+    if (dialog) {
         std::unique_ptr<CFilter> pWorking = m_pFilter->Clone();
-        bDone = pfn(*this, *pWorking);
+        bDone = dialog(*this, *pWorking);
         if (bDone) m_pFilter = std::move(pWorking);
     } else {
         Message("CFilSpec::DoChangeParamsDlg, Filter %s not\n(yet) supported",

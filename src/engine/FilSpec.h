@@ -8,10 +8,17 @@
 #include "HsvSelection.h"
 #include "Mix.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class CDADC;
+class CFilSpec;
+
+// The settings dialog of an effect: given the specification and a working copy
+// of its effect, returns true when the user confirmed (the copy then holds the
+// new parameters). The front end's port brings it; the engine knows no dialogs.
+using PFNParamsDialog = std::function<bool(CFilSpec& spec, CFilter& working)>;
 
 // What a generation needs to also write a vector file.
 struct CVectorSettings {
@@ -42,9 +49,9 @@ public:
     void LetZarfChooseParams();
     void SuppressNewParams();
     void AutoChooseFilterParams(SIZE szOriginal);
-    // Opens the effect's settings dialog through the handler the program
-    // installed; true when the user confirmed new parameters.
-    bool DoChangeParamsDlg();
+    // Opens the effect's settings dialog on a copy of the effect; true when
+    // the user confirmed new parameters, which then replace the effect's.
+    bool DoChangeParamsDlg(const PFNParamsDialog& dialog);
 
     const char* GetFilterName() const;
     int GetFilterType() const;
@@ -76,12 +83,6 @@ void SetPresetsFolder(const std::string& szFolder);
 std::string DefaultPresetFile();
 // In plug-in mode the output surface is kept instead of going back to the pool.
 void SetPluginMode(bool bPlugin);
-// The settings dialog of an effect: given the specification and a working copy
-// of its effect, returns true when the user confirmed (the copy then holds the
-// new parameters). Installed by the GUI; without one no dialog opens.
-using PFNParamsDialog = bool (*)(CFilSpec& spec, CFilter& working);
-void SetParamsDialogHandler(PFNParamsDialog pfn);
-
 // Where new seeds come from: time() + clock() unless a front end that must
 // repeat its runs sets its own source (nullptr restores the clock).
 using PFNSeedSource = unsigned (*)();

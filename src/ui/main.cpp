@@ -7,8 +7,6 @@
 #include "frame/Icons.h"
 #include "frame/MainFrame.h"
 #include "frame/SingleInstance.h"
-#include "settings/PrevControl.h"
-#include "settings/SettingsDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -40,8 +38,6 @@ int main(int argc, char** argv) {
     int iResult = 0;
     {
         frame::CMainFrame frame(app);
-        InstallSettingsDialogs(&frame);
-        settings::SetPreviewImageSource([&app] { return app.CurrentImage(); });
         RECT rc{};
         bool bMaximise = false;
         GetStartWindowPlacement(app.Settings(), rc, bMaximise);
@@ -66,7 +62,6 @@ int main(int argc, char** argv) {
             });
         frame.OpenFiles(files);
         iResult = QApplication::exec();
-        SetParamsDialogHandler(nullptr);
     }
     // The windows are gone before their documents.
     app.ShutDown();

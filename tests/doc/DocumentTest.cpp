@@ -285,10 +285,6 @@ TEST_F(DocumentTest, DeletingAnImageMovesTheLaterOnesDown) {
     EXPECT_TRUE(SameBits(*pDoc->View().Surface(), *made[0]));
 }
 
-bool AcceptSettings(CFilSpec&, CFilter&) {
-    return true;
-}
-
 TEST_F(DocumentTest, SettingsKeepTheSeedTwiddleDrawsANewOne) {
     CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
     ASSERT_TRUE(pDoc);
@@ -298,11 +294,11 @@ TEST_F(DocumentTest, SettingsKeepTheSeedTwiddleDrawsANewOne) {
     EXPECT_STREQ(pDoc->Entry(1).GetFilterName(), "Sepia");
     const unsigned uSeed = pDoc->Entry(1).m_uSeed;
 
-    SetParamsDialogHandler(AcceptSettings);
+    m_Port.settings.push_back(true);
     ASSERT_TRUE(Run(ID_TO_FIRST));
-    // At the original, F9 edits the newest image's settings.
+    // At the original, F9 edits the newest image's settings, previewed on the original.
     ASSERT_TRUE(Run(ID_EFFECT_SETTINGS));
-    SetParamsDialogHandler(nullptr);
+    EXPECT_EQ(m_Port.settingsOriginals, (std::vector<SIZE>{SIZE{64, 48}}));
     ASSERT_EQ(pDoc->Entries(), 3);
     EXPECT_EQ(pDoc->Entry(2).m_uSeed, uSeed);
     EXPECT_STREQ(pDoc->Entry(2).GetFilterName(), "Sepia");

@@ -4,6 +4,7 @@
 // rendered again exactly when something that makes it changed.
 #include "settings/SettingsDialog.h"
 #include "base/MessageBox.h"
+#include "doc/ScriptedUiPort.h"
 #include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
 #include "imaging/DADC.h"
@@ -36,6 +37,8 @@ namespace {
 class SettingsDialogTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The port answers the colour chooser; boxes still go to the sink.
+        SetUiPort(&m_Port);
         SetMessageSink(&m_Sink);
         m_pImage = std::make_unique<CDADC>(SIZE{64, 48});
         for (int y = 0; y < 48; ++y)
@@ -43,13 +46,9 @@ protected:
                 std::uint8_t* p = m_pImage->Row(y) + x * 3;
                 p[0] = std::uint8_t(x * 4), p[1] = std::uint8_t(y * 5), p[2] = std::uint8_t(x + y);
             }
-        SetPreviewImageSource([this] { return m_pImage.get(); });
-        SetColourChooser(nullptr);
     }
     void TearDown() override {
-        SetPreviewImageSource(nullptr);
-        SetColourChooser(nullptr);
-        SetParamsDialogHandler(nullptr);
+        SetUiPort(nullptr);
         SetMessageSink(nullptr);
     }
 
@@ -61,18 +60,18 @@ protected:
         return spec;
     }
 
-    // Opens the installed dialog through the engine, lets fn work on it, then
-    // ends it with OK or Cancel.
-    static bool RunThroughEngine(CFilSpec& spec, std::function<void(CSettingsDialog&)> fn,
-                                 bool bOk) {
-        InstallSettingsDialogs(nullptr);
+    // Opens the dialog through the engine, lets fn work on it, then ends it
+    // with OK or Cancel.
+    bool RunThroughEngine(CFilSpec& spec, std::function<void(CSettingsDialog&)> fn, bool bOk) {
         QTimer::singleShot(0, [fn, bOk] {
             auto* pDlg = qobject_cast<CSettingsDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(pDlg, nullptr);
             fn(*pDlg);
             bOk ? pDlg->accept() : pDlg->reject();
         });
-        return spec.DoChangeParamsDlg();
+        return spec.DoChangeParamsDlg([this](CFilSpec& s, CFilter& working) {
+            return RunSettingsDialog(s, working, m_pImage.get(), nullptr);
+        });
     }
 
     static QSlider* SliderOf(CSettingsDialog& dlg, const char* pszKey) {
@@ -80,6 +79,7 @@ protected:
         return p ? qobject_cast<QSlider*>(p->pControl) : nullptr;
     }
 
+    CScriptedUiPort m_Port;
     CRecordingSink m_Sink;
     std::unique_ptr<CDADC> m_pImage;
 };
@@ -92,7 +92,7 @@ TEST_F(SettingsDialogTest, EveryEffectsDialogOpensAndAcceptsUnchanged) {
         CFilSpec spec = SpecOf(iType);
         ASSERT_NE(spec.Filter(), nullptr) << iType;
         std::unique_ptr<CFilter> pWorking = spec.Filter()->Clone();
-        CSettingsDialog dlg(spec, *pWorking);
+        CSettingsDialog dlg(spec, *pWorking, m_pImage.get());
         EXPECT_EQ(dlg.windowTitle().toStdString(), pWorking->Info().pszDialogCaption);
         dlg.show();
         QApplication::processEvents();
@@ -144,7 +144,7 @@ TEST_F(SettingsDialogTest, EnumerationComboStoresValueAndEnablesDependants) {
     CFilSpec spec = SpecOf(84);
     auto pWorking = spec.Filter()->Clone();
     auto& sepia = static_cast<CSepia&>(*pWorking);
-    CSettingsDialog dlg(spec, sepia);
+    CSettingsDialog dlg(spec, sepia, m_pImage.get());
     auto* pCombo = qobject_cast<QComboBox*>(dlg.Form()->FindRow("m_eFrameType")->pControl);
     ASSERT_NE(pCombo, nullptr);
     EXPECT_EQ(pCombo->currentText(), "None"); // the default, 3
@@ -163,15 +163,12 @@ TEST_F(SettingsDialogTest, EnumerationComboStoresValueAndEnablesDependants) {
 }
 
 TEST_F(SettingsDialogTest, ColourButtonsAndDefaultColours) {
-    SetColourChooser([](QWidget*, COLORREF& col) {
-        col = RGB(1, 2, 3);
-        return true;
-    });
+    m_Port.colours = {RGB(1, 2, 3), RGB(1, 2, 3)};
     CFilSpec spec = SpecOf(84);
     auto pWorking = spec.Filter()->Clone();
     auto& sepia = static_cast<CSepia&>(*pWorking);
     const COLORREF colDefault = sepia.m_Colors[1];
-    CSettingsDialog dlg(spec, sepia);
+    CSettingsDialog dlg(spec, sepia, m_pImage.get());
     // The frame colour is enabled once there is a frame.
     sepia.m_eFrameType = 0;
     dlg.Form()->UpdateEnabling();
@@ -191,23 +188,17 @@ TEST_F(SettingsDialogTest, ColourButtonsAndDefaultColours) {
     EXPECT_EQ(sepia.m_Colors[1], colDefault);
 
     // Cancel of the chooser leaves the colour.
-    SetColourChooser([](QWidget*, COLORREF&) { return false; });
+    ASSERT_TRUE(m_Port.colours.empty());
     pSecond->click();
     EXPECT_EQ(sepia.m_Colors[1], colDefault);
 }
 
 TEST_F(SettingsDialogTest, PaletteCellsBeyondTheColoursInUseAreRefused) {
-    static int s_nChosen;
-    s_nChosen = 0;
-    SetColourChooser([](QWidget*, COLORREF& col) {
-        ++s_nChosen;
-        col = RGB(9, 9, 9);
-        return true;
-    });
+    m_Port.colours = {RGB(9, 9, 9)};
     CFilSpec spec = SpecOf(13);
     auto pWorking = spec.Filter()->Clone();
     auto& reduction = static_cast<CColorReduction&>(*pWorking);
-    CSettingsDialog dlg(spec, reduction);
+    CSettingsDialog dlg(spec, reduction, m_pImage.get());
     auto* pCount = SliderOf(dlg, "m_iNumColors");
     ASSERT_NE(pCount, nullptr);
     EXPECT_EQ(pCount->minimum(), 2);
@@ -220,20 +211,20 @@ TEST_F(SettingsDialogTest, PaletteCellsBeyondTheColoursInUseAreRefused) {
     EXPECT_EQ(pGrid->CellAt(cellCentre(13)), 13);
 
     QTest::mouseClick(pGrid, Qt::LeftButton, {}, cellCentre(12));
-    EXPECT_EQ(s_nChosen, 0);
+    EXPECT_EQ(m_Port.colours.size(), 1u); // the chooser was not opened
     const auto boxes = m_Sink.TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].szText, "Increase the number of colors to\nedit this color");
 
     QTest::mouseClick(pGrid, Qt::LeftButton, {}, cellCentre(9));
-    EXPECT_EQ(s_nChosen, 1);
+    EXPECT_TRUE(m_Port.colours.empty());
     EXPECT_EQ(reduction.m_Colors[9], RGB(9, 9, 9));
 }
 
 TEST_F(SettingsDialogTest, DirectionGridChecksAndStoresTheValue) {
     CFilSpec spec = SpecOf(53); // Mosaic, highlight direction 1 by default
     auto pWorking = spec.Filter()->Clone();
-    CSettingsDialog dlg(spec, *pWorking);
+    CSettingsDialog dlg(spec, *pWorking, m_pImage.get());
     QWidget* pBlock = dlg.Form()->FindRow("m_eDir")->pControl;
     auto* pGroup = pBlock->findChild<QButtonGroup*>();
     ASSERT_NE(pGroup, nullptr);
@@ -284,7 +275,7 @@ TEST_F(SettingsDialogTest, OkIsRefusedWhileTheSettingsWouldDrawNothing) {
     for (const auto& c : cases) {
         CFilSpec spec = SpecOf(c.iType);
         auto pWorking = spec.Filter()->Clone();
-        CSettingsDialog dlg(spec, *pWorking);
+        CSettingsDialog dlg(spec, *pWorking, m_pImage.get());
         dlg.show();
         c.fnEdit(dlg);
         dlg.accept();
@@ -299,7 +290,7 @@ TEST_F(SettingsDialogTest, OkIsRefusedWhileTheSettingsWouldDrawNothing) {
 TEST_F(SettingsDialogTest, BackgroundDesignerCancelPutsTheBackgroundBack) {
     CFilSpec spec = SpecOf(53); // Mosaic paints a background
     auto pWorking = spec.Filter()->Clone();
-    CSettingsDialog dlg(spec, *pWorking);
+    CSettingsDialog dlg(spec, *pWorking, m_pImage.get());
     ASSERT_NE(dlg.BackgroundButton(), nullptr);
     const double dGeom = dlg.Form()->Number("BKG_Geom");
     const double dCol = dlg.Form()->Number("BKG_Col1");
@@ -314,10 +305,7 @@ TEST_F(SettingsDialogTest, BackgroundDesignerCancelPutsTheBackgroundBack) {
             qobject_cast<QPushButton*>(pForm->FindRow("BKG_Col1")->pControl)->click();
             bOk ? pDesigner->accept() : pDesigner->reject();
         });
-        SetColourChooser([](QWidget*, COLORREF& col) {
-            col = RGB(7, 8, 9);
-            return true;
-        });
+        m_Port.colours = {RGB(7, 8, 9)};
         dlg.BackgroundButton()->click();
         EXPECT_EQ(dlg.Form()->Number("BKG_Geom"), bOk ? 3 : dGeom);
         EXPECT_EQ(dlg.Form()->Number("BKG_Col1"), bOk ? RGB(7, 8, 9) : dCol);
@@ -327,7 +315,7 @@ TEST_F(SettingsDialogTest, BackgroundDesignerCancelPutsTheBackgroundBack) {
 TEST_F(SettingsDialogTest, SeedButtonCyclesBackToTheOpeningSeed) {
     CFilSpec spec = SpecOf(44); // Lightning: "Randomise", eight seeds
     auto pWorking = spec.Filter()->Clone();
-    CSettingsDialog dlg(spec, *pWorking);
+    CSettingsDialog dlg(spec, *pWorking, m_pImage.get());
     ASSERT_NE(dlg.SeedButton(), nullptr);
     EXPECT_EQ(dlg.SeedButton()->text(), "Randomise");
     std::vector<unsigned> vSeen;
@@ -350,7 +338,7 @@ TEST_F(SettingsDialogTest, MixTypeEnablesTheMixSliders) {
     } const cases[] = {{0, false, false}, {1, true, false}, {7, true, true}};
     CFilSpec spec = SpecOf(84);
     auto pWorking = spec.Filter()->Clone();
-    CSettingsDialog dlg(spec, *pWorking);
+    CSettingsDialog dlg(spec, *pWorking, m_pImage.get());
     for (const auto& c : cases) {
         dlg.Preview()->MixCombo()->setCurrentIndex(c.iGeom);
         EXPECT_EQ(dlg.Preview()->MixSlider()->isEnabled(), c.bMix) << c.iGeom;
@@ -366,7 +354,7 @@ TEST_F(SettingsDialogTest, PreviewRendersAgainOnlyWhenSomethingThatMakesItChange
     spec.m_Mix = {0, 50, 50};
     auto pWorking = spec.Filter()->Clone();
     auto& sepia = static_cast<CSepia&>(*pWorking);
-    CSettingsDialog dlg(spec, sepia);
+    CSettingsDialog dlg(spec, sepia, m_pImage.get());
     CPrevControl& prev = *dlg.Preview();
     auto settle = [&prev] {
         QApplication::processEvents();
@@ -413,7 +401,7 @@ TEST_F(SettingsDialogTest, NewerRequestReplacesTheRunningRender) {
     spec.m_Mix = {0, 50, 50};
     auto pWorking = spec.Filter()->Clone();
     auto& sepia = static_cast<CSepia&>(*pWorking);
-    CSettingsDialog dlg(spec, sepia);
+    CSettingsDialog dlg(spec, sepia, m_pImage.get());
     CPrevControl& prev = *dlg.Preview();
     prev.RefreshPreview(sepia);
     ASSERT_TRUE(prev.IsRendering());
@@ -447,7 +435,7 @@ TEST_F(SettingsDialogTest, EffectsNotBuiltShowNoPreviewAndNoMessage) {
         if (p->IsAvailable()) continue;
         CFilSpec spec = SpecOf(iType);
         auto pWorking = spec.Filter()->Clone();
-        CSettingsDialog dlg(spec, *pWorking);
+        CSettingsDialog dlg(spec, *pWorking, m_pImage.get());
         QApplication::processEvents();
         EXPECT_EQ(dlg.Preview()->RendersStarted(), 0);
         EXPECT_EQ(m_Sink.Count(), 0u);

@@ -1,14 +1,12 @@
 #include "ChooseEffectDialog.h"
 
-#include "common/PreviewRender.h"
-
 #include "AboutDialog.h"
 #include "Help.h"
 #include "Pictures.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
+#include "doc/UiPort.h"
 #include "engine/FilterRegistry.h"
-#include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 
 #include <QGridLayout>
@@ -38,17 +36,9 @@ constexpr std::size_t CACHED_PREVIEWS = 40;
 // ---------------------------------------------------------------------------
 // The preview pane
 
-struct CExamplePreview::CJob {
-    int iId = 0;
-    int iKey = -1;
-    CFilSpec spec;
-    std::unique_ptr<CDADC> pIn;
-    CRenderContext context;
-    std::thread thread;
-};
-
 CExamplePreview::CExamplePreview(QWidget* pParent, const QSize& size) : QWidget(pParent) {
     setFixedSize(size);
+    connect(&m_Runner, &CPreviewRunner::Finished, this, &CExamplePreview::OnRendered);
 }
 
 CExamplePreview::~CExamplePreview() {
@@ -71,9 +61,7 @@ void CExamplePreview::ShowText(const QString& szText) {
     m_Shown = QImage();
     m_szText = szText;
     m_szStatus.clear();
-    m_iPendingKey = -1;
-    m_pPendingSpec.reset();
-    if (m_pJob) m_pJob->context.RequestAbort();
+    m_Runner.Cancel();
     update();
 }
 
@@ -84,9 +72,7 @@ void CExamplePreview::ShowExample(int iKey, const CFilSpec& spec) {
         m_Shown = *pImage;
         m_iShownKey = iKey;
         m_szStatus.clear();
-        m_iPendingKey = -1;
-        m_pPendingSpec.reset();
-        if (m_pJob) m_pJob->context.RequestAbort();
+        m_Runner.Cancel();
         update();
         emit PreviewShown(iKey);
         return;
@@ -103,85 +89,39 @@ void CExamplePreview::ShowExample(int iKey, const CFilSpec& spec) {
     }
     m_szStatus = "Making the preview...";
     update();
-    if (m_pJob) {
-        // The one running is already this example: let it finish. Otherwise
-        // stop it; the newest wish starts when it has ended.
-        if (m_pJob->iKey == iKey && !m_pJob->context.AbortRequested()) {
-            m_iPendingKey = -1;
-            m_pPendingSpec.reset();
-            return;
-        }
-        m_pJob->context.RequestAbort();
-        m_iPendingKey = iKey;
-        m_pPendingSpec = std::make_unique<CFilSpec>(spec);
-        return;
-    }
-    StartRender(iKey, spec);
+    // Already on its way: let it finish.
+    if (m_iJobKey == iKey && m_Runner.IsLive(m_iJob)) return;
+    // The preview always renders at anti-alias level 2.
+    m_iJob = m_Runner.Start(spec, *m_pThumb, 2);
+    m_iJobKey = iKey;
 }
 
-void CExamplePreview::StartRender(int iKey, const CFilSpec& spec) {
-    auto pJob = std::make_unique<CJob>();
-    pJob->iId = ++m_iNextJob;
-    pJob->iKey = iKey;
-    pJob->spec = spec;
-    pJob->pIn = std::make_unique<CDADC>(*m_pThumb);
-    ++m_nRendersStarted;
-    CJob* p = pJob.get();
-    m_pJob = std::move(pJob);
-    p->thread = std::thread([this, p] {
-        bool bApplied = false;
-        // The preview always renders at anti-alias level 2.
-        const QImage image = ui::RenderPreview(p->spec, *p->pIn, 2, p->context, bApplied);
-        const bool bAborted = p->context.AbortRequested();
-        p->context.SetDone();
-        const int iId = p->iId;
-        QMetaObject::invokeMethod(
-            this,
-            [this, iId, image, bApplied, bAborted] { OnJobDone(iId, image, bApplied, bAborted); },
-            Qt::QueuedConnection);
-    });
-}
-
-void CExamplePreview::OnJobDone(int iJob, QImage image, bool bApplied, bool bAborted) {
-    if (!m_pJob || m_pJob->iId != iJob) return;
-    std::unique_ptr<CJob> pJob = std::move(m_pJob);
-    pJob->thread.join();
-    if (!bAborted) {
-        if (bApplied && !image.isNull()) {
-            m_Cache.emplace_back(pJob->iKey, image);
-            if (m_Cache.size() > CACHED_PREVIEWS) m_Cache.pop_front();
-            if (pJob->iKey == m_iWantedKey) {
-                m_Shown = image;
-                m_iShownKey = pJob->iKey;
-                m_szStatus.clear();
-                update();
-                emit PreviewShown(pJob->iKey);
-            }
-        } else {
-            // The previous preview stays on screen; this example is not tried again.
-            m_vFailed.push_back(pJob->iKey);
-            if (pJob->iKey == m_iWantedKey) {
-                m_szStatus = "The preview of this example failed";
-                update();
-            }
-            ZLog(LOG_ERROR, "***ERROR*** CHFILDLG preview application of filter failed");
+void CExamplePreview::OnRendered(int iJob, const QImage& image) {
+    if (iJob != m_iJob) return;
+    const int iKey = m_iJobKey;
+    if (!image.isNull()) {
+        m_Cache.emplace_back(iKey, image);
+        if (m_Cache.size() > CACHED_PREVIEWS) m_Cache.pop_front();
+        if (iKey == m_iWantedKey) {
+            m_Shown = image;
+            m_iShownKey = iKey;
+            m_szStatus.clear();
+            update();
+            emit PreviewShown(iKey);
         }
-    }
-    if (m_pPendingSpec) {
-        const int iKey = m_iPendingKey;
-        std::unique_ptr<CFilSpec> pSpec = std::move(m_pPendingSpec);
-        m_iPendingKey = -1;
-        if (iKey == m_iWantedKey) ShowExample(iKey, *pSpec);
+    } else {
+        // The previous preview stays on screen; this example is not tried again.
+        m_vFailed.push_back(iKey);
+        if (iKey == m_iWantedKey) {
+            m_szStatus = "The preview of this example failed";
+            update();
+        }
+        ZLog(LOG_ERROR, "***ERROR*** CHFILDLG preview application of filter failed");
     }
 }
 
 void CExamplePreview::Stop() {
-    m_iPendingKey = -1;
-    m_pPendingSpec.reset();
-    if (!m_pJob) return;
-    m_pJob->context.RequestAbort();
-    if (m_pJob->thread.joinable()) m_pJob->thread.join();
-    m_pJob.reset();
+    m_Runner.Stop();
 }
 
 void CExamplePreview::paintEvent(QPaintEvent*) {
@@ -443,7 +383,9 @@ void CChFilPIDlg::FineTune() {
     UpdateButtons();
     // The settings dialog edits a copy: Cancel there leaves the example as it was.
     CFilSpec tuned(m_Working);
-    const bool bOk = tuned.DoChangeParamsDlg();
+    const bool bOk = tuned.DoChangeParamsDlg([this](CFilSpec& spec, CFilter& working) {
+        return UiPort().EffectSettings(spec, working, m_pOrigDADC);
+    });
     m_bFineTuning = false;
     if (bOk) {
         m_Working = tuned;

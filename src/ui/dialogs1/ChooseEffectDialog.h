@@ -6,6 +6,7 @@
 // Previews render on a worker thread, so browsing never waits for an effect.
 #pragma once
 
+#include "common/PreviewRunner.h"
 #include "engine/FilSpec.h"
 
 #include <QDialog>
@@ -15,7 +16,6 @@
 #include <array>
 #include <deque>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class CDADC;
@@ -50,8 +50,8 @@ public:
     bool HasPicture() const { return !m_Shown.isNull(); }
     const QImage& Picture() const { return m_Shown; }
     int ShownKey() const { return m_iShownKey; }
-    int RendersStarted() const { return m_nRendersStarted; }
-    bool IsRendering() const { return m_pJob != nullptr; }
+    int RendersStarted() const { return m_Runner.RendersStarted(); }
+    bool IsRendering() const { return m_Runner.IsRendering(); }
 
 signals:
     void PreviewShown(int iKey);
@@ -60,16 +60,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    struct CJob;
-    void StartRender(int iKey, const CFilSpec& spec);
-    void OnJobDone(int iJob, QImage image, bool bApplied, bool bAborted);
+    void OnRendered(int iJob, const QImage& image);
     const QImage* Cached(int iKey) const;
 
     std::unique_ptr<CDADC> m_pThumb;
-    std::unique_ptr<CJob> m_pJob;
-    // The example to render once the running one has stopped.
-    int m_iPendingKey = -1;
-    std::unique_ptr<CFilSpec> m_pPendingSpec;
+    CPreviewRunner m_Runner;
+    // The newest render asked for and the example it makes.
+    int m_iJob = 0;
+    int m_iJobKey = -1;
     // The example the pane is asked to show, and the one it shows.
     int m_iWantedKey = -1;
     int m_iShownKey = -1;
@@ -78,8 +76,6 @@ private:
     QString m_szStatus;
     std::deque<std::pair<int, QImage>> m_Cache;
     std::vector<int> m_vFailed;
-    int m_iNextJob = 0;
-    int m_nRendersStarted = 0;
 };
 
 class CChFilPIDlg : public QDialog {

@@ -1,6 +1,6 @@
 #include "DialogKit.h"
 
-#include "base/Log.h"
+#include "doc/UiPort.h"
 #include "imaging/DADC.h"
 #include "settings/RowsForm.h"
 
@@ -22,25 +22,15 @@ namespace ui {
 
 namespace {
 
-PFNShowHelp g_pfnHelp;
-
 const QColor FRAME_GREY(130, 130, 130);
 
 } // namespace
 
-void SetDialogHelp(PFNShowHelp pfn) {
-    g_pfnHelp = std::move(pfn);
-}
-
 void InstallHelpKey(QDialog& dlg, const char* pszTopic) {
     auto* pKey = new QShortcut(QKeySequence(Qt::Key_F1), &dlg);
     const std::string szTopic = pszTopic;
-    QObject::connect(pKey, &QShortcut::activated, &dlg, [szTopic] {
-        if (g_pfnHelp)
-            g_pfnHelp(szTopic.c_str());
-        else
-            ZLog(LOG_TRACE, "No help for %s\n", szTopic.c_str());
-    });
+    QObject::connect(pKey, &QShortcut::activated, &dlg,
+                     [szTopic] { UiPort().ShowHelp(szTopic.c_str()); });
 }
 
 QRect FittedRect(QSize szImage, QRect rcFrame) {

@@ -11,8 +11,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 class CDADC;
 class QDialog;
 class QDialogButtonBox;
@@ -22,10 +20,7 @@ class QSlider;
 
 namespace ui {
 
-// Opens the program's help on a topic (the main frame sets it; none by default).
-using PFNShowHelp = std::function<void(const char* pszTopic)>;
-void SetDialogHelp(PFNShowHelp pfn);
-// F1 in the dialog opens the help on the topic.
+// F1 in the dialog asks the UI port for the help on the topic.
 void InstallHelpKey(QDialog& dlg, const char* pszTopic);
 
 // Where a picture of this size shows whole inside the frame, at its aspect

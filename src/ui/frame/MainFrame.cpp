@@ -122,8 +122,6 @@ CMainFrame::CMainFrame(CMivoApp& app) : m_App(app), m_pPort(std::make_unique<CQt
     BuildStatusBar();
     setAcceptDrops(true);
     SetUiPort(m_pPort.get());
-    // F1 in any dialog opens the manual.
-    ui::SetDialogHelp([this](const char*) { ui::OpenHelp(this); });
     UpdateTitle();
 
     m_pPollTimer = new QTimer(this);
@@ -136,7 +134,6 @@ CMainFrame::CMainFrame(CMivoApp& app) : m_App(app), m_pPort(std::make_unique<CQt
 }
 
 CMainFrame::~CMainFrame() {
-    ui::SetDialogHelp(nullptr);
     // The workspace outlives this object's own part: no more calls back.
     disconnect(m_pMdi, nullptr, this, nullptr);
     m_pPollTimer->stop();

@@ -14,9 +14,11 @@
 #include "dialogs2/ResizeDialog.h"
 #include "dialogs2/VectorOptionsDialog.h"
 #include "imaging/DADC.h"
+#include "settings/SettingsDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMimeData>
@@ -83,6 +85,18 @@ bool CQtUiPort::ChooseEffect(CFilSpec& spec, const CDADC* pdcOriginal) {
     return ui::RunChooseEffectDialog(Parent(), spec, pdcOriginal);
 }
 
+bool CQtUiPort::EffectSettings(CFilSpec& spec, CFilter& working, const CDADC* pdcOriginal) {
+    return settings::RunSettingsDialog(spec, working, pdcOriginal, Parent());
+}
+
+bool CQtUiPort::ChooseColour(COLORREF& col) {
+    const QColor c =
+        QColorDialog::getColor(QColor(GetRValue(col), GetGValue(col), GetBValue(col)), Parent());
+    if (!c.isValid()) return false;
+    col = RGB(c.red(), c.green(), c.blue());
+    return true;
+}
+
 bool CQtUiPort::SequenceOverview(const CZarfFilterDoc& doc, int& iIndex) {
     return ui::RunSequenceOverview(Parent(), doc, iIndex);
 }
@@ -110,6 +124,11 @@ void CQtUiPort::ImageProperties(const CImageProperties& props) {
 
 void CQtUiPort::Guidance(int iPicture, const char* pszText) {
     ui::ShowGuidance(Parent(), iPicture, QString::fromUtf8(pszText ? pszText : ""));
+}
+
+void CQtUiPort::ShowHelp(const char*) {
+    // The manual has one way in: its first page, whatever the topic.
+    ui::OpenHelp(Parent());
 }
 
 std::unique_ptr<CDADC> CQtUiPort::OpenImageWizard(std::unique_ptr<CDADC> pImage) {

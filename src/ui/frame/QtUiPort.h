@@ -5,7 +5,6 @@
 
 #include "doc/UiPort.h"
 
-
 class QWidget;
 
 namespace frame {
@@ -20,6 +19,8 @@ public:
     bool OpenFileDialog(const CFileDialogRequest& req, CFileDialogAnswer& answer) override;
     bool SaveFileDialog(const CFileDialogRequest& req, CFileDialogAnswer& answer) override;
     bool ChooseEffect(CFilSpec& spec, const CDADC* pdcOriginal) override;
+    bool EffectSettings(CFilSpec& spec, CFilter& working, const CDADC* pdcOriginal) override;
+    bool ChooseColour(COLORREF& col) override;
     bool SequenceOverview(const CZarfFilterDoc& doc, int& iIndex) override;
     bool MultipleImages(CMultipleImagesRequest& req) override;
     bool ImageQuality(int iWidth, int iHeight, int& iAALevel) override;
@@ -28,6 +29,7 @@ public:
                        CHsvSelection& selection) override;
     void ImageProperties(const CImageProperties& props) override;
     void Guidance(int iPicture, const char* pszText) override;
+    void ShowHelp(const char* pszTopic) override;
     std::unique_ptr<CDADC> OpenImageWizard(std::unique_ptr<CDADC> pImage) override;
     bool ResizeImageDialog(CResizeRequest& req) override;
     bool BorderDialog(double& dPercent, COLORREF& col) override;

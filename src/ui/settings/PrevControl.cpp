@@ -1,9 +1,6 @@
 #include "PrevControl.h"
 
-#include "common/PreviewRender.h"
-
 #include "base/Log.h"
-#include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 
 #include <QComboBox>
@@ -18,8 +15,6 @@
 namespace settings {
 
 namespace {
-
-PFNCurrentImage g_pfnCurrentImage;
 
 bool SameRows(const CParamTable& a, const CParamTable& b) {
     const auto& ra = a.Rows();
@@ -63,10 +58,6 @@ bool SameRows(const CParamTable& a, const CParamTable& b) {
 }
 
 } // namespace
-
-void SetPreviewImageSource(PFNCurrentImage pfn) {
-    g_pfnCurrentImage = std::move(pfn);
-}
 
 bool SameSettings(const CFilter& a, const CFilter& b) {
     return a.GetType() == b.GetType() && a.Equals(b) && SameRows(a.Table(), b.Table());
@@ -118,18 +109,6 @@ struct CPrevControl::CCache {
     unsigned uSeed = 39;
 };
 
-// One render: its own specification, surfaces and context; the thread posts
-// the outcome back to the control and ends.
-struct CPrevControl::CJob {
-    int iId = 0;
-    CCache key;
-    CFilSpec spec;
-    std::unique_ptr<CDADC> pIn;
-    int iAA = 1;
-    CRenderContext context;
-    std::thread thread;
-};
-
 CPrevControl::CPrevControl(QWidget* pParent) : QWidget(pParent) {
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +146,7 @@ CPrevControl::CPrevControl(QWidget* pParent) : QWidget(pParent) {
         UpdateLabels();
         emit Changed();
     });
+    connect(&m_Runner, &ui::CPreviewRunner::Finished, this, &CPrevControl::OnRendered);
     connect(m_pCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0 || m_Mix.iGeom == i) return;
         m_Mix.iGeom = i;
@@ -201,10 +181,10 @@ void CPrevControl::SetMix(const CMixRecord& mix) {
     GreyUpdate();
 }
 
-void CPrevControl::Init(int iPreviewLevel) {
+void CPrevControl::Init(int iPreviewLevel, const CDADC* pOriginal) {
     m_bAntiAlias = iPreviewLevel != 1;
-    const CDADC* pOrig = g_pfnCurrentImage ? g_pfnCurrentImage() : nullptr;
-    if (pOrig && pOrig->IsValid()) m_pThumb = CDADC::CreateThumbnailCDADC(pOrig, PREVIEW_SIDE);
+    if (pOriginal && pOriginal->IsValid())
+        m_pThumb = CDADC::CreateThumbnailCDADC(pOriginal, PREVIEW_SIDE);
     GreyUpdate();
 }
 
@@ -247,8 +227,7 @@ bool CPrevControl::Matches(const CFilter& filter, const CCache& key) const {
 void CPrevControl::RefreshPreview(const CFilter& filter) {
     if (m_pCache && Matches(filter, *m_pCache)) {
         ShowPicture(m_pCache->image);
-        m_pPending.reset();
-        if (m_pJob) m_pJob->context.RequestAbort();
+        m_Runner.Cancel();
         return;
     }
     if (m_pFailed && Matches(filter, *m_pFailed)) return;
@@ -262,73 +241,38 @@ void CPrevControl::RefreshPreview(const CFilter& filter) {
         m_pFrame->SetText("No image");
         return;
     }
-    if (m_pJob) {
-        // Already rendering these settings: let it finish. Otherwise stop it
-        // and render the newest settings once it has ended.
-        if (Matches(filter, m_pJob->key)) {
-            m_pPending.reset();
-            return;
-        }
-        m_pJob->context.RequestAbort();
-        m_pPending = filter.Clone();
-        return;
-    }
+    // Already rendering these settings: let it finish.
+    if (m_pJobKey && m_Runner.IsLive(m_iJob) && Matches(filter, *m_pJobKey)) return;
     StartRender(filter);
 }
 
 void CPrevControl::StartRender(const CFilter& filter) {
-    auto pJob = std::make_unique<CJob>();
-    pJob->iId = ++m_iNextJob;
-    pJob->key.mix = m_Mix;
-    pJob->key.hsv = m_Hsv;
-    pJob->key.pFilter = filter.Clone();
-    pJob->key.uSeed = m_uSeed;
-    pJob->spec.SetFilterObject(filter.Clone());
-    pJob->spec.m_Mix = m_Mix;
-    pJob->spec.m_Hsv = m_Hsv;
-    pJob->spec.m_uSeed = m_uSeed;
-    pJob->pIn = std::make_unique<CDADC>(*m_pThumb);
-    pJob->iAA = m_bAntiAlias ? 2 : 1;
-    ++m_nRendersStarted;
-    CJob* p = pJob.get();
-    m_pJob = std::move(pJob);
-    p->thread = std::thread([this, p] {
-        bool bApplied = false;
-        const QImage image = ui::RenderPreview(p->spec, *p->pIn, p->iAA, p->context, bApplied);
-        const bool bAborted = p->context.AbortRequested();
-        p->context.SetDone();
-        const int iId = p->iId;
-        QMetaObject::invokeMethod(
-            this,
-            [this, iId, image, bApplied, bAborted] { OnJobDone(iId, image, bApplied, bAborted); },
-            Qt::QueuedConnection);
-    });
+    auto pKey = std::make_unique<CCache>();
+    pKey->mix = m_Mix;
+    pKey->hsv = m_Hsv;
+    pKey->pFilter = filter.Clone();
+    pKey->uSeed = m_uSeed;
+    CFilSpec spec;
+    spec.SetFilterObject(filter.Clone());
+    spec.m_Mix = m_Mix;
+    spec.m_Hsv = m_Hsv;
+    spec.m_uSeed = m_uSeed;
+    m_iJob = m_Runner.Start(spec, *m_pThumb, m_bAntiAlias ? 2 : 1);
+    m_pJobKey = std::move(pKey);
 }
 
-void CPrevControl::OnJobDone(int iJob, QImage image, bool bApplied, bool bAborted) {
-    if (!m_pJob || m_pJob->iId != iJob) return;
-    std::unique_ptr<CJob> pJob = std::move(m_pJob);
-    pJob->thread.join();
-    if (!bAborted) {
-        if (bApplied && !image.isNull()) {
-            auto pCache = std::make_unique<CCache>();
-            pCache->image = image;
-            pCache->mix = pJob->key.mix;
-            pCache->hsv = pJob->key.hsv;
-            pCache->pFilter = std::move(pJob->key.pFilter);
-            pCache->uSeed = pJob->key.uSeed;
-            m_pCache = std::move(pCache);
-            m_pFailed.reset();
-            ShowPicture(image);
-        } else {
-            // The previous picture stays; these settings are not tried again.
-            m_pFailed = std::make_unique<CCache>(std::move(pJob->key));
-            ZLog(LOG_ERROR, "Preview application of filter failed");
-        }
-    }
-    if (m_pPending) {
-        std::unique_ptr<CFilter> pNext = std::move(m_pPending);
-        RefreshPreview(*pNext);
+void CPrevControl::OnRendered(int iJob, const QImage& image) {
+    if (iJob != m_iJob || !m_pJobKey) return;
+    std::unique_ptr<CCache> pKey = std::move(m_pJobKey);
+    if (!image.isNull()) {
+        pKey->image = image;
+        m_pCache = std::move(pKey);
+        m_pFailed.reset();
+        ShowPicture(image);
+    } else {
+        // The previous picture stays; these settings are not tried again.
+        m_pFailed = std::move(pKey);
+        ZLog(LOG_ERROR, "Preview application of filter failed");
     }
 }
 
@@ -339,11 +283,7 @@ void CPrevControl::ShowPicture(const QImage& image) {
 }
 
 void CPrevControl::Stop() {
-    m_pPending.reset();
-    if (!m_pJob) return;
-    m_pJob->context.RequestAbort();
-    if (m_pJob->thread.joinable()) m_pJob->thread.join();
-    m_pJob.reset();
+    m_Runner.Stop();
 }
 
 } // namespace settings

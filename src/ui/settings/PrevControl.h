@@ -7,27 +7,20 @@
 // the same.
 #pragma once
 
+#include "common/PreviewRunner.h"
 #include "engine/FilSpec.h"
 
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
-#include <thread>
 
 class QComboBox;
 class QLabel;
 class QSlider;
 class CDADC;
-class CRenderContext;
 
 namespace settings {
-
-// Where the preview takes the current image from (the GUI's document; none
-// until set). Called on the user-interface thread when a dialog opens.
-using PFNCurrentImage = std::function<const CDADC*()>;
-void SetPreviewImageSource(PFNCurrentImage pfn);
 
 class CPreviewFrame;
 
@@ -43,8 +36,9 @@ public:
     // Takes the mix settings, the colour selection and the seed of the
     // specification, to be written back there by WriteBack.
     void SetFilSpec(CFilSpec* pSpec);
-    // Level 1 renders at the thumbnail's size, 2 at twice that size.
-    void Init(int iPreviewLevel);
+    // Level 1 renders at the thumbnail's size, 2 at twice that size. The
+    // preview is drawn on a thumbnail of pOriginal (none: "No image").
+    void Init(int iPreviewLevel, const CDADC* pOriginal);
     // Shows the preview of the effect: the cached picture when nothing that
     // makes it changed, else a render is started (or kept running when it is
     // already rendering these settings).
@@ -61,8 +55,8 @@ public:
     const CMixRecord& Mix() const { return m_Mix; }
     void SetMix(const CMixRecord& mix);
     // For tests and the dialog: renders started so far, and whether one is running.
-    int RendersStarted() const { return m_nRendersStarted; }
-    bool IsRendering() const { return m_pJob != nullptr; }
+    int RendersStarted() const { return m_Runner.RendersStarted(); }
+    bool IsRendering() const { return m_Runner.IsRendering(); }
     bool HasPicture() const { return !m_Shown.isNull(); }
     const QImage& Picture() const { return m_Shown; }
     QSlider* MixSlider() const { return m_pMixSlider; }
@@ -76,11 +70,10 @@ signals:
     void PreviewShown();
 
 private:
-    struct CJob;
     struct CCache;
 
     void StartRender(const CFilter& filter);
-    void OnJobDone(int iJob, QImage image, bool bApplied, bool bAborted);
+    void OnRendered(int iJob, const QImage& image);
     void ShowPicture(const QImage& image);
     void UpdateLabels();
     bool Matches(const CFilter& filter, const CCache& key) const;
@@ -93,12 +86,11 @@ private:
     bool m_bReportedNoImage = false;
 
     std::unique_ptr<CDADC> m_pThumb;
-    std::unique_ptr<CCache> m_pCache;    // the picture on screen and what made it
-    std::unique_ptr<CCache> m_pFailed;   // settings whose render failed: not tried again
-    std::unique_ptr<CJob> m_pJob;        // the render running, if any
-    std::unique_ptr<CFilter> m_pPending; // the effect to render when it ends
-    int m_iNextJob = 0;
-    int m_nRendersStarted = 0;
+    std::unique_ptr<CCache> m_pCache;  // the picture on screen and what made it
+    std::unique_ptr<CCache> m_pFailed; // settings whose render failed: not tried again
+    std::unique_ptr<CCache> m_pJobKey; // what the newest render asked for makes
+    int m_iJob = 0;
+    ui::CPreviewRunner m_Runner;
     QImage m_Shown;
 
     CPreviewFrame* m_pFrame;

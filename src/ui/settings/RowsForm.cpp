@@ -3,12 +3,12 @@
 #include "SliderPair.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "doc/UiPort.h"
 #include "engine/Textures.h"
 #include "gdi/TextCodec.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
@@ -28,8 +28,6 @@
 namespace settings {
 
 namespace {
-
-PFNChooseColour g_pfnChooseColour = nullptr;
 
 QColor ToQColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -97,16 +95,9 @@ QStringList TextureNames(const char* pszPrefix) {
 
 } // namespace
 
-void SetColourChooser(PFNChooseColour pfn) {
-    g_pfnChooseColour = pfn;
-}
-
-bool ChooseColour(QWidget* pParent, COLORREF& col) {
-    if (g_pfnChooseColour) return g_pfnChooseColour(pParent, col);
-    const QColor c = QColorDialog::getColor(ToQColor(col), pParent);
-    if (!c.isValid()) return false;
-    col = RGB(c.red(), c.green(), c.blue());
-    return true;
+bool ChooseColour(QWidget*, COLORREF& col) {
+    // The port opens the chooser over the dialog that is modal at the time.
+    return UiPort().ChooseColour(col);
 }
 
 QString TextFromBytes(const char* psz) {

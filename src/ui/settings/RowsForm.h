@@ -20,10 +20,8 @@ class QComboBox;
 
 namespace settings {
 
-// Opens the colour chooser on col; true (and col changed) when the user
-// confirmed. Tests put their own chooser in place.
-using PFNChooseColour = bool (*)(QWidget* pParent, COLORREF& col);
-void SetColourChooser(PFNChooseColour pfn);
+// Opens the colour chooser on col through the UI port; true (and col
+// changed) when the user confirmed.
 bool ChooseColour(QWidget* pParent, COLORREF& col);
 
 // The text of a byte buffer as shown (UTF-8 when valid, else Windows-1252) and back.

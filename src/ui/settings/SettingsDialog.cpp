@@ -7,7 +7,6 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,8 +17,6 @@
 namespace settings {
 
 namespace {
-
-QPointer<QWidget> g_pDialogParent;
 
 bool IsBackgroundRow(const CParamRow& r) {
     return std::strncmp(r.pszKey, "BKG_", 4) == 0;
@@ -92,9 +89,12 @@ bool RunBackgroundDesigner(QWidget* pParent, int iType, CParamTable& table,
     return false;
 }
 
-bool RunSettingsDialog(CFilSpec& spec, CFilter& working) {
+} // namespace
+
+bool RunSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal,
+                       QWidget* pParent) {
     try {
-        CSettingsDialog dlg(spec, working, g_pDialogParent);
+        CSettingsDialog dlg(spec, working, pOriginal, pParent);
         return dlg.exec() == QDialog::Accepted;
     } catch (const std::bad_alloc&) {
         Message("Not enough memory to open the settings of %s", working.GetName());
@@ -102,9 +102,8 @@ bool RunSettingsDialog(CFilSpec& spec, CFilter& working) {
     }
 }
 
-} // namespace
-
-CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, QWidget* pParent)
+CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal,
+                                 QWidget* pParent)
     : QDialog(pParent), m_Spec(spec), m_Working(working), m_Table(working.Table()) {
     const int iType = working.GetType();
     const CFilterInfo& info = working.Info();
@@ -157,7 +156,7 @@ CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, QWidget* pPar
     setMinimumHeight(CPrevControl::PREVIEW_SIDE * 100 / 55 + 1);
     connect(m_pForm, &CRowsForm::Changed, this, &CSettingsDialog::Invalidate);
     connect(m_pPrev, &CPrevControl::Changed, this, &CSettingsDialog::Invalidate);
-    m_pPrev->Init(PreviewLevel(iType));
+    m_pPrev->Init(PreviewLevel(iType), pOriginal);
     Invalidate();
 }
 
@@ -200,11 +199,6 @@ void CSettingsDialog::accept() {
 void CSettingsDialog::reject() {
     m_pPrev->Stop();
     QDialog::reject();
-}
-
-void InstallSettingsDialogs(QWidget* pParent) {
-    g_pDialogParent = pParent;
-    SetParamsDialogHandler(&RunSettingsDialog);
 }
 
 } // namespace settings

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CDADC;
 class QPushButton;
 
 namespace settings {
@@ -23,7 +24,9 @@ class CRowsForm;
 class CSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    CSettingsDialog(CFilSpec& spec, CFilter& working, QWidget* pParent = nullptr);
+    // The preview draws on a thumbnail of pOriginal (none: no preview).
+    CSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal = nullptr,
+                    QWidget* pParent = nullptr);
     ~CSettingsDialog() override;
 
     CRowsForm* Form() const { return m_pForm; }
@@ -57,10 +60,9 @@ private:
     bool m_bRefreshQueued = false;
 };
 
-// Makes the dialogs the engine's settings handler: CFilSpec::DoChangeParamsDlg
-// then opens the modal dialog over pParent on its working copy.
-void InstallSettingsDialogs(QWidget* pParent);
+// Runs the dialog modally over pParent on the working copy, with the preview
+// on pOriginal: true when the user confirmed.
+bool RunSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal,
+                       QWidget* pParent);
 
 } // namespace settings
-
-using settings::InstallSettingsDialogs;

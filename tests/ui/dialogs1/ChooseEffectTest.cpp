@@ -5,6 +5,7 @@
 #include "dialogs1/ChooseEffectDialog.h"
 
 #include "base/MessageBox.h"
+#include "doc/UiPort.h"
 #include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
 #include "imaging/DADC.h"
@@ -55,9 +56,22 @@ bool FakeSettings(CFilSpec& spec, CFilter&) {
     return g_bSettingsAnswer;
 }
 
+// A port whose settings dialog is the fake one once a test turns it on; it
+// keeps the original the dialog was given.
+struct CFakeSettingsPort : CHeadlessUiPort {
+    bool bFake = false;
+    const CDADC* pOriginalSeen = nullptr;
+    bool EffectSettings(CFilSpec& spec, CFilter& working, const CDADC* pdcOriginal) override {
+        if (!bFake) return CHeadlessUiPort::EffectSettings(spec, working, pdcOriginal);
+        pOriginalSeen = pdcOriginal;
+        return FakeSettings(spec, working);
+    }
+};
+
 class ChooseEffectTest : public testing::Test {
 protected:
     void SetUp() override {
+        SetUiPort(&m_Port);
         SetMessageSink(&m_Sink);
         m_pImage = std::make_unique<CDADC>(SIZE{96, 72});
         for (int y = 0; y < 72; ++y)
@@ -73,7 +87,7 @@ protected:
         m_Spec.m_Mix = {3, 40, 60};
     }
     void TearDown() override {
-        SetParamsDialogHandler(nullptr);
+        SetUiPort(nullptr);
         SetMessageSink(nullptr);
     }
 
@@ -89,6 +103,7 @@ protected:
         return ui::RunChooseEffectDialog(nullptr, spec, m_pImage.get());
     }
 
+    CFakeSettingsPort m_Port;
     CRecordingSink m_Sink;
     std::unique_ptr<CDADC> m_pImage;
     CFilSpec m_Spec;
@@ -185,7 +200,7 @@ TEST_F(ChooseEffectTest, EffectsThatAreNotBuiltAreListedButCannotBeChosen) {
         EXPECT_FALSE(dlg.FineTuneButton()->isEnabled());
         EXPECT_FALSE(dlg.List()->item(iMissing)->toolTip().isEmpty());
         // Neither OK nor an accepted settings dialog closes the dialog on it.
-        SetParamsDialogHandler(&FakeSettings);
+        m_Port.bFake = true;
         g_bSettingsAnswer = true;
         dlg.FineTune();
         dlg.accept();
@@ -198,9 +213,10 @@ TEST_F(ChooseEffectTest, EffectsThatAreNotBuiltAreListedButCannotBeChosen) {
 // "Fine tune" accepted ends the dialog with the tuned example; cancelled, the
 // example stays as it was and the dialog stays open.
 TEST_F(ChooseEffectTest, FineTuneAcceptedChoosesTheTunedExample) {
-    SetParamsDialogHandler(&FakeSettings);
+    m_Port.bFake = true;
     for (const bool bAnswer : {true, false}) {
         g_bSettingsAnswer = bAnswer;
+        m_Port.pOriginalSeen = nullptr;
         CFilSpec spec(m_Spec);
         CFilSpec example;
         bool bOpenAfter = false;
@@ -215,6 +231,8 @@ TEST_F(ChooseEffectTest, FineTuneAcceptedChoosesTheTunedExample) {
         });
         EXPECT_EQ(bResult, bAnswer);
         EXPECT_EQ(bOpenAfter, !bAnswer);
+        // The settings preview is drawn on the same original.
+        EXPECT_EQ(m_Port.pOriginalSeen, m_pImage.get());
         if (bAnswer) {
             example.m_Mix.iMargin = 77;
             EXPECT_TRUE(SameSpec(spec, example));

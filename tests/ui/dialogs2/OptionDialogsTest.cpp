@@ -14,6 +14,7 @@
 #include "dialogs2/ProOptionsDialog.h"
 #include "dialogs2/ResizeDialog.h"
 #include "dialogs2/VectorOptionsDialog.h"
+#include "doc/ScriptedUiPort.h"
 #include "imaging/DADC.h"
 #include "settings/RowsForm.h"
 #include "settings/SliderPair.h"
@@ -33,16 +34,15 @@ namespace {
 class OptionDialogsTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The port answers the colour chooser and F1; boxes still go to the sink.
+        SetUiPort(&m_Port);
         SetMessageSink(&m_Sink);
-        settings::SetColourChooser([](QWidget*, COLORREF& col) {
-            col = RGB(10, 20, 30);
-            return true;
-        });
     }
     void TearDown() override {
-        settings::SetColourChooser(nullptr);
+        SetUiPort(nullptr);
         SetMessageSink(nullptr);
     }
+    CScriptedUiPort m_Port;
     CRecordingSink m_Sink;
 };
 
@@ -52,6 +52,7 @@ TEST_F(OptionDialogsTest, OkHandsBackAndCancelKeeps) {
     for (const bool bOk : {true, false}) {
         SCOPED_TRACE(bOk ? "OK" : "Cancel");
         CModalScript script;
+        m_Port.colours = {RGB(10, 20, 30)};
 
         double dVector = 5.0;
         script.ThenEnd<CVectorOptionsDialog>([](auto& d) { d.Pair()->SetVal(12.5); }, bOk);
@@ -263,6 +264,16 @@ TEST_F(OptionDialogsTest, FunctionKeysChooseTheModeWithoutClosing) {
         EXPECT_TRUE(dlg.ModeButton(c.iMode)->isChecked());
         EXPECT_EQ(dlg.Answer().iMode, c.iMode);
     }
+}
+
+TEST_F(OptionDialogsTest, F1AsksThePortForTheDialogsHelp) {
+    CImageQualityDialog dlg(640, 480, 1, nullptr);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    EXPECT_EQ(m_Port.helpTopics, (std::vector<std::string>{"Image Quality"}));
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 TEST_F(OptionDialogsTest, AreaSelectionSmoothingAndPreview) {
