@@ -36,9 +36,6 @@ constexpr const char VECTOR_FILTER[] =
     "PostScript (*.PS)|*.PS|Encapsulated Postscript (*.EPS)|*.EPS|";
 
 // Effects the wizard starts with a lower or higher count, by type.
-constexpr int FIRST_EFFECTS[] = {3, 4, 11, 24, 30, 38, 49, 53, 59, 77, 84, 98, 103, 108};
-constexpr int LATE_EFFECTS[] = {0,  2,  14, 15, 26, 28, 31, 34,  37, 55,
-                                61, 62, 69, 78, 80, 81, 89, 100, 107};
 
 int ImageExtensionIndex(const char* pszExt) {
     if (!pszExt) return -1;
@@ -139,15 +136,8 @@ CZarfFilterDoc::~CZarfFilterDoc() {
 
 void CZarfFilterDoc::InitUseCounts() {
     for (int iRow = 0; iRow < EFFECT_ROWS; ++iRow) {
-        const int iType = GetFilterRow(iRow).iType;
-        int n = 3;
-        if (std::find(std::begin(FIRST_EFFECTS), std::end(FIRST_EFFECTS), iType) !=
-            std::end(FIRST_EFFECTS))
-            n = 0;
-        else if (std::find(std::begin(LATE_EFFECTS), std::end(LATE_EFFECTS), iType) !=
-                 std::end(LATE_EFFECTS))
-            n = 4;
-        m_aUseCounts[static_cast<size_t>(iRow)] = n;
+        const CFilterInfo* pInfo = GetFilterRow(iRow).pInfo;
+        m_aUseCounts[static_cast<size_t>(iRow)] = pInfo ? pInfo->iInitialUseCount : 3;
     }
 }
 

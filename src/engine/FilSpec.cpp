@@ -127,7 +127,14 @@ bool CFilSpec::Apply() {
     ZLog(LOG_TRACE, "CFilSpec::Apply calling m_pFilter->Apply\n");
     bool bOk = false;
     try {
-        bOk = m_pFilter->Apply(m_Context);
+        // A preset may hold any value of a parameter's kind; the effect draws
+        // from a copy whose numbers lie within the ranges where it gives a
+        // picture, so no value leads to a blank page, a failure or a loop
+        // without end.
+        std::unique_ptr<CFilter> pSafe = m_pFilter->Clone();
+        if (const int n = pSafe->Table().ClampToRanges())
+            ZLog(LOG_TRACE, "%s: %d settings brought into their ranges\n", pSafe->GetName(), n);
+        bOk = pSafe->Apply(m_Context);
     } catch (const std::bad_alloc&) {
         // The layer edge: an effect that runs out of memory fails like any other.
         ZLog(LOG_PENDING, "%s: not enough memory for this picture", m_pFilter->GetName());

@@ -14,53 +14,9 @@
 
 namespace settings {
 
-namespace {
-
-bool SameRows(const CParamTable& a, const CParamTable& b) {
-    const auto& ra = a.Rows();
-    const auto& rb = b.Rows();
-    if (ra.size() != rb.size()) return false;
-    for (std::size_t i = 0; i < ra.size(); ++i) {
-        const CParamRow &x = ra[i], &y = rb[i];
-        if (x.eKind != y.eKind) return false;
-        switch (x.eKind) {
-        case EParamKind::Real:
-            if (*static_cast<const double*>(x.pValue) != *static_cast<const double*>(y.pValue))
-                return false;
-            break;
-        case EParamKind::Int:
-        case EParamKind::Enum:
-            if (*static_cast<const int*>(x.pValue) != *static_cast<const int*>(y.pValue))
-                return false;
-            break;
-        case EParamKind::UInt:
-        case EParamKind::Colour:
-            if (*static_cast<const unsigned*>(x.pValue) != *static_cast<const unsigned*>(y.pValue))
-                return false;
-            break;
-        case EParamKind::Bool:
-            if (*static_cast<const bool*>(x.pValue) != *static_cast<const bool*>(y.pValue))
-                return false;
-            break;
-        case EParamKind::ColourList:
-            if (x.nCount != y.nCount ||
-                std::memcmp(x.pValue, y.pValue, sizeof(COLORREF) * std::size_t(x.nCount)) != 0)
-                return false;
-            break;
-        case EParamKind::Text:
-            if (std::strncmp(static_cast<const char*>(x.pValue), static_cast<const char*>(y.pValue),
-                             std::size_t(x.nCount)) != 0)
-                return false;
-            break;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 bool SameSettings(const CFilter& a, const CFilter& b) {
-    return a.GetType() == b.GetType() && a.Equals(b) && SameRows(a.Table(), b.Table());
+    return a.GetType() == b.GetType() && a.Equals(b) &&
+           a.Table().Equal(b.Table(), EParamEquality::All);
 }
 
 // The square frame the preview is drawn in, centred at its aspect ratio.

@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "doc/UiPort.h"
+#include "engine/FilterRegistry.h"
 #include "engine/Textures.h"
 #include "gdi/TextCodec.h"
 
@@ -23,6 +24,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace settings {
@@ -45,22 +47,41 @@ constexpr CDirCell DIR_CELLS[9] = {{1, 1, "Off"},    {0, 0, "\u2196"}, {0, 1, "T
                                    {0, 2, "\u2197"}, {1, 2, "Right"},  {2, 2, "\u2198"},
                                    {2, 1, "Bot."},   {2, 0, "\u2199"}, {1, 0, "Left"}};
 
-double RowNumber(const CParamRow& r) {
-    switch (r.eKind) {
-    case EParamKind::Real:
-        return *static_cast<const double*>(r.pValue);
-    case EParamKind::Int:
-    case EParamKind::Enum:
-        return *static_cast<const int*>(r.pValue);
-    case EParamKind::UInt:
-        return *static_cast<const unsigned*>(r.pValue);
-    case EParamKind::Bool:
-        return *static_cast<const bool*>(r.pValue) ? 1.0 : 0.0;
-    case EParamKind::Colour:
-        return *static_cast<const COLORREF*>(r.pValue);
-    default:
-        return 0.0;
+constexpr double INT_SLIDER_LIMIT = 32000.0;
+
+// The smallest of 1, 2, 2.5 and 5 times a power of ten that is at least d.
+double NiceAbove(double d) {
+    if (d <= 0) return 1.0;
+    const double p = std::pow(10.0, std::floor(std::log10(d)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (m * p >= d) return m * p;
+    return 10.0 * p;
+}
+
+// The slider range of a numeric row: the row's own range, widened so that the
+// current value lies inside (a value a preset gave is never cut by opening the
+// dialog). Integer ranges stay within -32000..32000.
+void SliderRange(const CParamRow& row, double dCurrent, double& dLo, double& dHi) {
+    const bool bInteger = row.eKind != EParamKind::Real;
+    if (!row.Range(dLo, dHi)) dLo = 0.0, dHi = bInteger ? 10.0 : 1.0;
+    if (dCurrent > dHi) dHi = bInteger ? std::ceil(dCurrent) : NiceAbove(dCurrent);
+    if (dCurrent < dLo) dLo = bInteger ? std::floor(dCurrent) : -NiceAbove(-dCurrent);
+    if (row.eKind == EParamKind::UInt) dLo = std::max(dLo, 0.0);
+    if (bInteger) {
+        dLo = std::clamp(std::ceil(dLo), -INT_SLIDER_LIMIT, INT_SLIDER_LIMIT - 1);
+        dHi = std::clamp(std::floor(dHi), dLo + 1, INT_SLIDER_LIMIT);
+    } else if (dHi <= dLo) {
+        dHi = dLo + 1.0;
     }
+}
+
+// The printf format of a real's edit box for its range.
+const char* RealFormat(double dLo, double dHi) {
+    const double dSpan = dHi - dLo;
+    if (dSpan >= 100) return "%.1f";
+    if (dSpan >= 10) return "%.2f";
+    if (dSpan >= 1) return "%.3f";
+    return "%.4f";
 }
 
 // Stores the text as UTF-8 bytes, cut at a character boundary to fit the buffer.
@@ -69,7 +90,7 @@ void StoreText(const CParamRow& r, const QString& szText) {
     int n = std::min<int>(bytes.size(), r.nCount - 1);
     while (n > 0 && n < bytes.size() && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
         --n;
-    char* psz = static_cast<char*>(r.pValue);
+    char* psz = r.TextBuffer();
     std::memcpy(psz, bytes.constData(), std::size_t(n));
     psz[n] = '\0';
 }
@@ -174,20 +195,10 @@ void CPaletteGrid::mousePressEvent(QMouseEvent* pEvent) {
 CRowsForm::CRowsForm(int iType, CParamTable& table, const std::vector<const CParamRow*>& vRows,
                      QWidget* pParent)
     : QWidget(pParent), m_iType(iType), m_Table(table) {
-    // Occurrences count rows sharing a key in table order, so hints can tell
-    // the four features of a record apart.
     for (const CParamRow* pRow : vRows) {
-        int iOccurrence = 0;
-        for (const CParamRow& r : table.Rows()) {
-            if (&r == pRow) break;
-            if (std::strcmp(r.pszKey, pRow->pszKey) == 0 &&
-                !(r.uFlags & (PARAM_ALIAS | PARAM_NOT_WRITTEN)))
-                ++iOccurrence;
-        }
         CShownRow shown;
         shown.pRow = pRow;
-        shown.iOccurrence = iOccurrence;
-        shown.pHint = FindRowHint(iType, pRow->pszKey, iOccurrence);
+        shown.iOccurrence = table.Occurrence(*pRow);
         m_vRows.push_back(shown);
     }
     auto* pColumns = new QHBoxLayout(this);
@@ -222,14 +233,7 @@ void CRowsForm::OnChanged() {
 }
 
 QString CRowsForm::CaptionOf(const CShownRow& shown) const {
-    QString szCaption = QString::fromStdString(shown.pHint && shown.pHint->pszCaption
-                                                   ? shown.pHint->pszCaption
-                                                   : CaptionFromKey(shown.pRow->pszKey));
-    // Records repeated in one effect share their keys: number them.
-    const bool bRepeated = shown.iOccurrence > 0 || FindRow(shown.pRow->pszKey, 1) != nullptr;
-    if (bRepeated && !(shown.pHint && shown.pHint->pszCaption))
-        szCaption = QString("%1: %2").arg(shown.iOccurrence + 1).arg(szCaption);
-    return szCaption;
+    return QString::fromStdString(m_Table.CaptionOf(*shown.pRow));
 }
 
 void CRowsForm::AddRow(QGridLayout* pGrid, int iGridRow, CShownRow& shown) {
@@ -238,7 +242,7 @@ void CRowsForm::AddRow(QGridLayout* pGrid, int iGridRow, CShownRow& shown) {
     switch (r.eKind) {
     case EParamKind::Int:
         // Whole numbers that stand for named choices get the choices.
-        if (shown.pHint && shown.pHint->ppszLabels) {
+        if (r.LabelCount() > 0) {
             AddEnum(pGrid, iGridRow, shown, szCaption);
             break;
         }
@@ -252,8 +256,8 @@ void CRowsForm::AddRow(QGridLayout* pGrid, int iGridRow, CShownRow& shown) {
         break;
     case EParamKind::Bool: {
         auto* pCheck = new QCheckBox(szCaption, this);
-        pCheck->setChecked(*static_cast<bool*>(r.pValue));
-        bool* pb = static_cast<bool*>(r.pValue);
+        pCheck->setChecked(r.BoolRef());
+        bool* pb = &r.BoolRef();
         connect(pCheck, &QCheckBox::toggled, this, [this, pb](bool b) {
             *pb = b;
             OnChanged();
@@ -264,7 +268,7 @@ void CRowsForm::AddRow(QGridLayout* pGrid, int iGridRow, CShownRow& shown) {
         break;
     }
     case EParamKind::Colour: {
-        COLORREF* pCol = static_cast<COLORREF*>(r.pValue);
+        COLORREF* pCol = &r.ColourRef();
         auto* pButton = new QPushButton(szCaption, this);
         auto* pSwatch = new CColourSwatch(pCol, this);
         connect(pButton, &QPushButton::clicked, this, [this, pCol, pSwatch] {
@@ -295,21 +299,21 @@ void CRowsForm::AddNumber(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
     pEdit->setFixedWidth(64);
     auto* pSlider = new QSlider(Qt::Horizontal, this);
     double dLo, dHi;
-    NumericRange(r, shown.pHint, RowNumber(r), dLo, dHi);
+    SliderRange(r, r.Number(), dLo, dHi);
     if (r.eKind == EParamKind::Real) {
         auto* pPair = new CDblSldrPair(pSlider, pEdit, this);
-        pPair->Init(static_cast<double*>(r.pValue), dLo, dHi, RealFormat(dLo, dHi));
+        pPair->Init(&r.RealRef(), dLo, dHi, RealFormat(dLo, dHi));
         connect(pPair, &CDblSldrPair::Changed, this, &CRowsForm::OnChanged);
     } else {
         auto* pPair = new CIntSldrPair(pSlider, pEdit, this);
         CIntSldrPair::PFNGet pfnGet;
         CIntSldrPair::PFNSet pfnSet;
         if (r.eKind == EParamKind::UInt) {
-            unsigned* pu = static_cast<unsigned*>(r.pValue);
+            unsigned* pu = &r.UIntRef();
             pfnGet = [pu] { return static_cast<long long>(*pu); };
             pfnSet = [pu](long long ll) { *pu = static_cast<unsigned>(ll); };
         } else {
-            int* pi = static_cast<int*>(r.pValue);
+            int* pi = &r.IntRef();
             pfnGet = [pi] { return static_cast<long long>(*pi); };
             pfnSet = [pi](long long ll) { *pi = static_cast<int>(ll); };
         }
@@ -328,9 +332,9 @@ void CRowsForm::AddNumber(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
 void CRowsForm::AddEnum(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
                         const QString& szCaption) {
     const CParamRow& r = *shown.pRow;
-    int* pValue = static_cast<int*>(r.pValue);
+    int* pValue = &r.IntRef();
     auto* pLabel = new QLabel(szCaption, this);
-    if ((shown.pHint && shown.pHint->eShow == EShowAs::DirectionGrid) || IsDirectionRow(r)) {
+    if (r.eShow == EShowAs::DirectionGrid) {
         auto* pBlock = new QWidget(this);
         auto* pBlockGrid = new QGridLayout(pBlock);
         pBlockGrid->setContentsMargins(0, 0, 0, 0);
@@ -338,6 +342,9 @@ void CRowsForm::AddEnum(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
         auto* pGroup = new QButtonGroup(pBlock);
         for (int v = 0; v < 9; ++v) {
             auto* pRadio = new QRadioButton(QString::fromUtf8(DIR_CELLS[v].pszText), pBlock);
+            // Directions the effect does not draw (such as "Off" for a blur) are shown greyed.
+            double dLo, dHi;
+            if (r.Range(dLo, dHi) && (v < dLo || v > dHi)) pRadio->setEnabled(false);
             pGroup->addButton(pRadio, v);
             pBlockGrid->addWidget(pRadio, DIR_CELLS[v].iRow, DIR_CELLS[v].iCol);
         }
@@ -352,31 +359,25 @@ void CRowsForm::AddEnum(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
         shown.vWidgets = {pLabel, pBlock};
         return;
     }
-    const char* const* ppszLabels =
-        r.ppszLabels ? r.ppszLabels : (shown.pHint ? shown.pHint->ppszLabels : nullptr);
     auto* pCombo = new QComboBox(this);
     std::vector<int> vOrder;
-    if (shown.pHint && shown.pHint->piOrder)
-        for (const int* p = shown.pHint->piOrder; *p >= 0; ++p)
+    if (r.piOrder)
+        for (const int* p = r.piOrder; *p >= 0; ++p)
             vOrder.push_back(*p);
-    int nLabels = 0;
-    if (ppszLabels)
-        while (ppszLabels[nLabels])
-            ++nLabels;
+    const int nLabels = r.LabelCount();
     if (vOrder.empty())
         for (int v = 0; v < nLabels; ++v)
             vOrder.push_back(v);
-    if (!ppszLabels) {
+    if (nLabels == 0) {
         // Values without descriptions are listed by number.
         double dLo, dHi;
-        NumericRange(r, shown.pHint, *pValue, dLo, dHi);
+        SliderRange(r, *pValue, dLo, dHi);
         const int nValues = std::max({static_cast<int>(dHi) + 1, *pValue + 1, 3});
         for (int v = 0; v < std::min(nValues, 64); ++v)
             vOrder.push_back(v);
     }
     for (int v : vOrder)
-        pCombo->addItem(
-            ppszLabels && v < nLabels ? QString::fromUtf8(ppszLabels[v]) : QString::number(v), v);
+        pCombo->addItem(r.Label(v) ? QString::fromUtf8(r.Label(v)) : QString::number(v), v);
     pCombo->setCurrentIndex(pCombo->findData(*pValue));
     connect(pCombo, &QComboBox::activated, this, [this, pValue, pCombo](int i) {
         if (i < 0) return;
@@ -392,7 +393,7 @@ void CRowsForm::AddEnum(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
 
 void CRowsForm::AddColourList(QGridLayout* pGrid, int iGridRow, CShownRow& shown) {
     const CParamRow& r = *shown.pRow;
-    COLORREF* pColours = static_cast<COLORREF*>(r.pValue);
+    COLORREF* pColours = r.ColourList();
     auto* pBox = new QWidget(this);
     auto* pBoxGrid = new QGridLayout(pBox);
     pBoxGrid->setContentsMargins(0, 0, 0, 0);
@@ -417,8 +418,7 @@ void CRowsForm::AddColourList(QGridLayout* pGrid, int iGridRow, CShownRow& shown
         iNext = r.nCount;
     } else {
         auto* pGridWidget = new CPaletteGrid(pColours, r.nCount, pBox);
-        if (const CPaletteRule* pRule = FindPaletteRule(m_iType, r.pszKey))
-            m_vLimitedGrids.emplace_back(pGridWidget, pRule);
+        if (r.pszInUseKey) m_vLimitedGrids.emplace_back(pGridWidget, &r);
         connect(pGridWidget, &CPaletteGrid::Changed, this, &CRowsForm::OnChanged);
         pBoxGrid->addWidget(pGridWidget, 0, 0, 1, 2);
         pMain = pGridWidget;
@@ -428,8 +428,7 @@ void CRowsForm::AddColourList(QGridLayout* pGrid, int iGridRow, CShownRow& shown
         auto* pDefaults = new QPushButton("Set Default Colors", pBox);
         const CParamRow* pRow = shown.pRow;
         connect(pDefaults, &QPushButton::clicked, this, [this, pRow, pBox] {
-            std::memcpy(pRow->pValue, pRow->pDefaults,
-                        sizeof(COLORREF) * std::size_t(pRow->nCount));
+            std::copy(pRow->pDefaults, pRow->pDefaults + pRow->nCount, pRow->ColourList());
             pBox->update();
             for (QWidget* w : pBox->findChildren<QWidget*>())
                 w->update();
@@ -447,14 +446,14 @@ void CRowsForm::AddColourList(QGridLayout* pGrid, int iGridRow, CShownRow& shown
 void CRowsForm::AddText(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
                         const QString& szCaption) {
     const CParamRow& r = *shown.pRow;
-    const EShowAs eShow = shown.pHint ? shown.pHint->eShow : EShowAs::Auto;
+    const EShowAs eShow = r.eShow;
     auto* pLabel = new QLabel(szCaption, this);
-    const QString szCurrent = TextFromBytes(static_cast<const char*>(r.pValue));
+    const QString szCurrent = TextFromBytes(r.TextBuffer());
     const CParamRow* pRow = shown.pRow;
     if (eShow == EShowAs::FontList || eShow == EShowAs::TextureList) {
         auto* pCombo = new QComboBox(this);
         QStringList vNames = eShow == EShowAs::FontList ? QFontDatabase::families()
-                                                        : TextureNames(shown.pHint->pszPrefix);
+                                                        : TextureNames(r.pszPrefix ? r.pszPrefix : "");
         vNames.removeDuplicates();
         // The current name stays choosable even where it is not installed.
         if (!szCurrent.isEmpty() && !vNames.contains(szCurrent, Qt::CaseInsensitive))
@@ -475,9 +474,7 @@ void CRowsForm::AddText(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
             StoreText(*pRow, pCombo->itemText(i));
             if (bFont)
                 // Fonts here are Unicode fonts: the character set is the default one.
-                for (CParamRow& r2 : m_Table.Rows())
-                    if (std::strcmp(r2.pszKey, "m_iCharSet") == 0 && r2.eKind == EParamKind::UInt)
-                        *static_cast<unsigned*>(r2.pValue) = 0;
+                if (const CParamRow* pCharSet = m_Table.Find("m_iCharSet")) pCharSet->SetNumber(0);
             OnChanged();
         });
         pLabel->setBuddy(pCombo);
@@ -491,7 +488,8 @@ void CRowsForm::AddText(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
     pEdit->setCursorPosition(0);
     // A text with its own refusal on OK may be typed longer, so that the
     // refusal can say why; the others stop at the buffer's size.
-    if (!OkCheck(m_iType)) pEdit->setMaxLength(r.nCount - 1);
+    const CFilterInfo* pInfo = GetFilterInfo(m_iType);
+    if (!pInfo || !pInfo->pfnOkCheck) pEdit->setMaxLength(r.nCount - 1);
     connect(pEdit, &QLineEdit::textEdited, this, [this, pRow](const QString& s) {
         StoreText(*pRow, s);
         OnChanged();
@@ -505,28 +503,14 @@ void CRowsForm::AddText(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
 }
 
 void CRowsForm::UpdateEnabling() {
-    for (const CEnableRule* p = EnableRules(); p->pszTarget; ++p) {
-        if (p->iType != m_iType) continue;
-        const CShownRow* pTarget = FindRow(p->pszTarget);
-        if (!pTarget) continue;
-        const double v = Number(p->pszSource);
-        bool bEnable = true;
-        switch (p->eOp) {
-        case EEnableOp::NotEqual:
-            bEnable = v != p->dValue;
-            break;
-        case EEnableOp::Equal:
-            bEnable = v == p->dValue;
-            break;
-        case EEnableOp::Greater:
-            bEnable = v > p->dValue;
-            break;
-        }
-        for (QWidget* w : pTarget->vWidgets)
+    for (const CShownRow& shown : m_vRows) {
+        if (shown.pRow->eEnableOp == EEnableOp::Always) continue;
+        const bool bEnable = m_Table.IsEnabled(*shown.pRow);
+        for (QWidget* w : shown.vWidgets)
             w->setEnabled(bEnable);
     }
-    for (const auto& [pGrid, pRule] : m_vLimitedGrids)
-        pGrid->SetCellsInUse(static_cast<int>(Number(pRule->pszCountRow)));
+    for (const auto& [pGrid, pRow] : m_vLimitedGrids)
+        pGrid->SetCellsInUse(static_cast<int>(Number(pRow->pszInUseKey)));
 }
 
 void CRowsForm::RefreshColours() {
@@ -537,18 +521,15 @@ void CRowsForm::RefreshColours() {
 }
 
 double CRowsForm::Number(const char* pszKey) const {
-    for (const CParamRow& r : m_Table.Rows())
-        if (!(r.uFlags & PARAM_ALIAS) && std::strcmp(r.pszKey, pszKey) == 0) return RowNumber(r);
-    return 0.0;
+    const CParamRow* p = m_Table.Find(pszKey);
+    return p ? p->Number() : 0.0;
 }
 
 std::string CRowsForm::Text(const char* pszKey) const {
     if (const CShownRow* p = FindRow(pszKey); p && p->pEdit && p->pRow->eKind == EParamKind::Text)
         return p->pEdit->text().toStdString();
-    for (const CParamRow& r : m_Table.Rows())
-        if (r.eKind == EParamKind::Text && std::strcmp(r.pszKey, pszKey) == 0)
-            return static_cast<const char*>(r.pValue);
-    return {};
+    const CParamRow* p = m_Table.Find(pszKey);
+    return p && p->eKind == EParamKind::Text ? p->ToText() : std::string();
 }
 
 } // namespace settings

@@ -5,8 +5,9 @@
 // texts. Every control writes straight into the member its row binds.
 #pragma once
 
-#include "DialogHints.h"
 #include "base/WinTypes.h"
+#include "engine/Filter.h"
+#include "engine/ParamTable.h"
 
 #include <QWidget>
 
@@ -70,7 +71,6 @@ private:
 
 struct CShownRow {
     const CParamRow* pRow = nullptr;
-    const CRowHint* pHint = nullptr;
     int iOccurrence = 0;
     QWidget* pControl = nullptr;    // the main control: slider, combo, check box, button, grid...
     QLineEdit* pEdit = nullptr;     // slider pairs and texts
@@ -110,7 +110,7 @@ private:
     int m_iType;
     CParamTable& m_Table;
     std::vector<CShownRow> m_vRows;
-    std::vector<std::pair<CPaletteGrid*, const CPaletteRule*>> m_vLimitedGrids;
+    std::vector<std::pair<CPaletteGrid*, const CParamRow*>> m_vLimitedGrids;
 };
 
 } // namespace settings

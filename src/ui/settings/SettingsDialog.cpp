@@ -22,59 +22,11 @@ bool IsBackgroundRow(const CParamRow& r) {
     return std::strncmp(r.pszKey, "BKG_", 4) == 0;
 }
 
-// Rows shown as controls of their own: not the second lines of members
-// other rows own, not members kept out of presets, not hidden ones.
-bool IsShown(int iType, const CParamTable& table, const CParamRow& row) {
-    if (row.uFlags & (PARAM_ALIAS | PARAM_NOT_WRITTEN)) return false;
-    int iOccurrence = 0;
-    for (const CParamRow& r : table.Rows()) {
-        if (&r == &row) break;
-        if (std::strcmp(r.pszKey, row.pszKey) == 0 &&
-            !(r.uFlags & (PARAM_ALIAS | PARAM_NOT_WRITTEN)))
-            ++iOccurrence;
-    }
-    const CRowHint* pHint = FindRowHint(iType, row.pszKey, iOccurrence);
-    return !pHint || pHint->eShow != EShowAs::Hidden;
-}
-
 // The background designer: the background rows of the effect in a small dialog
 // of their own; Cancel puts the values back as they were.
 bool RunBackgroundDesigner(QWidget* pParent, int iType, CParamTable& table,
                            const std::vector<const CParamRow*>& vRows) {
-    struct CSaved {
-        const CParamRow* pRow;
-        std::vector<unsigned char> vBytes;
-    };
-    std::vector<CSaved> vSaved;
-    for (const CParamRow* p : vRows) {
-        std::size_t n = 0;
-        switch (p->eKind) {
-        case EParamKind::Real:
-            n = sizeof(double);
-            break;
-        case EParamKind::Int:
-        case EParamKind::Enum:
-            n = sizeof(int);
-            break;
-        case EParamKind::UInt:
-            n = sizeof(unsigned);
-            break;
-        case EParamKind::Bool:
-            n = sizeof(bool);
-            break;
-        case EParamKind::Colour:
-            n = sizeof(COLORREF);
-            break;
-        case EParamKind::ColourList:
-            n = sizeof(COLORREF) * std::size_t(p->nCount);
-            break;
-        case EParamKind::Text:
-            n = std::size_t(p->nCount);
-            break;
-        }
-        const auto* pb = static_cast<const unsigned char*>(p->pValue);
-        vSaved.push_back({p, std::vector<unsigned char>(pb, pb + n)});
-    }
+    const CParamSnapshot saved = table.Snapshot();
     QDialog dlg(pParent);
     dlg.setWindowTitle("Background");
     auto* pLayout = new QVBoxLayout(&dlg);
@@ -84,8 +36,7 @@ bool RunBackgroundDesigner(QWidget* pParent, int iType, CParamTable& table,
     QObject::connect(pButtons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     pLayout->addWidget(pButtons);
     if (dlg.exec() == QDialog::Accepted) return true;
-    for (const CSaved& s : vSaved)
-        std::memcpy(s.pRow->pValue, s.vBytes.data(), s.vBytes.size());
+    table.Restore(saved);
     return false;
 }
 
@@ -112,7 +63,7 @@ CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* 
 
     std::vector<const CParamRow*> vRows;
     for (const CParamRow& r : m_Table.Rows()) {
-        if (!IsShown(iType, m_Table, r)) continue;
+        if (!r.IsUserSetting()) continue;
         (IsBackgroundRow(r) ? m_vBkgRows : vRows).push_back(&r);
     }
 
@@ -129,12 +80,12 @@ CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* 
         connect(m_pBkgButton, &QPushButton::clicked, this, &CSettingsDialog::EditBackground);
         pExtras->addWidget(m_pBkgButton);
     }
-    if (const CSeedButtons* pSeeds = FindSeedButtons(iType)) {
+    if (info.pszSeedButton && info.nSeedEntries > 0) {
         // Entry 0 is the seed the dialog opened with, entry i is (i + 1) * 371.
         m_vSeeds.push_back(spec.m_uSeed);
-        for (int i = 1; i < pSeeds->nEntries; ++i)
+        for (int i = 1; i < info.nSeedEntries; ++i)
             m_vSeeds.push_back(static_cast<unsigned>((i + 1) * 371));
-        m_pSeedButton = new QPushButton(pSeeds->pszText, this);
+        m_pSeedButton = new QPushButton(info.pszSeedButton, this);
         connect(m_pSeedButton, &QPushButton::clicked, this, &CSettingsDialog::NextSeed);
         pExtras->addWidget(m_pSeedButton);
     }
@@ -156,7 +107,7 @@ CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* 
     setMinimumHeight(CPrevControl::PREVIEW_SIDE * 100 / 55 + 1);
     connect(m_pForm, &CRowsForm::Changed, this, &CSettingsDialog::Invalidate);
     connect(m_pPrev, &CPrevControl::Changed, this, &CSettingsDialog::Invalidate);
-    m_pPrev->Init(PreviewLevel(iType), pOriginal);
+    m_pPrev->Init(info.iPreviewLevel, pOriginal);
     Invalidate();
 }
 
@@ -185,7 +136,7 @@ void CSettingsDialog::NextSeed() {
 }
 
 void CSettingsDialog::accept() {
-    if (PFNOkCheck pfn = OkCheck(m_Working.GetType()))
+    if (PFNOkCheck pfn = m_Working.Info().pfnOkCheck)
         if (const char* pszRefusal = pfn(*m_pForm)) {
             ShowMessageText(pszRefusal);
             return;

@@ -5,7 +5,7 @@
 // copy), Cancel writes nothing.
 #pragma once
 
-#include "DialogHints.h"
+#include "engine/ParamTable.h"
 #include "engine/FilSpec.h"
 
 #include <QDialog>
