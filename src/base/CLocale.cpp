@@ -15,7 +15,9 @@ locale_t CLocaleHandle() {
 } // namespace
 
 CScopedCLocale::CScopedCLocale() : m_Old(::uselocale(CLocaleHandle())) {}
-CScopedCLocale::~CScopedCLocale() { ::uselocale(m_Old); }
+CScopedCLocale::~CScopedCLocale() {
+    ::uselocale(m_Old);
+}
 
 int CAtoi(const char* pszText) {
     // atoi's digits do not depend on the locale, but its saturation is

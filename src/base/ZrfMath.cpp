@@ -11,9 +11,13 @@ thread_local std::uint32_t t_uRandomState = 1;
 constexpr double INV_32767 = 3.0518509475997192e-05;
 } // namespace
 
-void SeedRandom(std::uint32_t uSeed) { t_uRandomState = uSeed; }
+void SeedRandom(std::uint32_t uSeed) {
+    t_uRandomState = uSeed;
+}
 
-std::uint32_t RandomState() { return t_uRandomState; }
+std::uint32_t RandomState() {
+    return t_uRandomState;
+}
 
 int RandomDraw() {
     t_uRandomState = t_uRandomState * 214013u + 2531011u;
@@ -27,9 +31,13 @@ int RandomInt(int a, int b) {
     return a + static_cast<int>((static_cast<std::int64_t>(b) - a + 1) * r / 32767);
 }
 
-double RandomReal(double a, double b) { return a + RandomDraw() * INV_32767 * (b - a); }
+double RandomReal(double a, double b) {
+    return a + RandomDraw() * INV_32767 * (b - a);
+}
 
-bool RandomBool() { return RandomInt(1, 100) > 50; }
+bool RandomBool() {
+    return RandomInt(1, 100) > 50;
+}
 
 COLORREF RandomColour() {
     const int r = RandomInt(0, 255);
@@ -63,9 +71,13 @@ unsigned KeepWithinRange(unsigned x, unsigned uMin, unsigned uMax) {
     return x < uMin ? uMin : (x > uMax ? uMax : x);
 }
 
-double RadToDeg(double x) { return x * 180.0 / PI; }
+double RadToDeg(double x) {
+    return x * 180.0 / PI;
+}
 
-double DegToRad(double x) { return x * PI * (1.0 / 180.0); }
+double DegToRad(double x) {
+    return x * PI * (1.0 / 180.0);
+}
 
 double Diagonal(SIZE sz) {
     const double w = sz.cx;
@@ -73,7 +85,9 @@ double Diagonal(SIZE sz) {
     return std::sqrt(w * w + h * h);
 }
 
-double PercentOfDiagonal(double dPcent, SIZE sz) { return Diagonal(sz) * dPcent * 0.01; }
+double PercentOfDiagonal(double dPcent, SIZE sz) {
+    return Diagonal(sz) * dPcent * 0.01;
+}
 
 int BorderSizeFromPercent(double dPcent, SIZE sz) {
     if (dPcent < 0.0 || dPcent > 100.0) return 3;
@@ -101,13 +115,25 @@ void HsvToRgb(double h, double s, double v, double& r, double& g, double& b) {
     const double t = v * (1.0 - s * (1.0 - f));
     switch (i) {
     case 0:
-    case 6: r = v, g = t, b = p; return;
-    case 1: r = q, g = v, b = p; return;
-    case 2: r = p, g = v, b = t; return;
-    case 3: r = p, g = q, b = v; return;
-    case 4: r = t, g = p, b = v; return;
-    case 5: break;
-    default: WalertBox(MB_ICONEXCLAMATION, "HsvToRgb(%6.3f,%6.3f,%6.3f) = (%d)\n", h, s, v, i);
+    case 6:
+        r = v, g = t, b = p;
+        return;
+    case 1:
+        r = q, g = v, b = p;
+        return;
+    case 2:
+        r = p, g = v, b = t;
+        return;
+    case 3:
+        r = p, g = q, b = v;
+        return;
+    case 4:
+        r = t, g = p, b = v;
+        return;
+    case 5:
+        break;
+    default:
+        WalertBox(MB_ICONEXCLAMATION, "HsvToRgb(%6.3f,%6.3f,%6.3f) = (%d)\n", h, s, v, i);
     }
     r = v, g = p, b = q;
 }

@@ -30,19 +30,22 @@ constexpr const char* CONVERT_USAGE =
     "  -f, --force       replace OUT when it exists\n"
     "  -h, --help        show this help\n";
 
-
 const char* TypeName(int iType) {
     switch (iType) {
-    case vic::IMG_PCX: return "PCX";
-    case vic::IMG_TGA: return "TGA";
-    case vic::IMG_BMP: return "BMP";
-    case vic::IMG_JPG: return "JPG";
-    case vic::IMG_PNG: return "PNG";
-    default: return "unknown";
+    case vic::IMG_PCX:
+        return "PCX";
+    case vic::IMG_TGA:
+        return "TGA";
+    case vic::IMG_BMP:
+        return "BMP";
+    case vic::IMG_JPG:
+        return "JPG";
+    case vic::IMG_PNG:
+        return "PNG";
+    default:
+        return "unknown";
     }
 }
-
-
 
 // Adds the decoder's reason, when it gave one, to a failure.
 std::string WithDetail(std::string szWhy) {
@@ -103,6 +106,5 @@ int RunConvert(const std::vector<std::string>& vArgs) {
     if (!image.WriteImageFile(pszOut)) return Fail(std::string("cannot write ") + pszOut);
     return EXIT_SUCCESS;
 }
-
 
 } // namespace cli

@@ -5,8 +5,8 @@
 // image cache so that stepping through the sequence rarely regenerates.
 //
 // Everything here runs on the user-interface thread. While a generation runs
-// the worker reads m_RunSpec (a copy of m_FilSpec) and m_pOrgDC; every command that could touch them
-// is disabled by the application's idle test.
+// the worker reads m_RunSpec (a copy of m_FilSpec) and m_pOrgDC; every command that could touch
+// them is disabled by the application's idle test.
 #pragma once
 
 #include "doc/Generation.h"

@@ -16,12 +16,16 @@ namespace {
 
 const char* const COLOUR_SOURCE_TWO[] = {"From image", "Random", nullptr};
 
-
 const char* const STATUS_TEXTS[] = {"Background...", "frame",   "darkart",
                                     "brightart",     "extreme", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 257, .pszDialogCaption = "Abstract Art Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4, .eMixRule = EMixRule::EllipseOrFrame};
+const CFilterInfo INFO = {.iDialogId = 257,
+                          .pszDialogCaption = "Abstract Art Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4,
+                          .eMixRule = EMixRule::EllipseOrFrame};
 
 constexpr int NUM_POINTS = 40;
 constexpr int STROKES_PER_DISK = 60;
@@ -71,7 +75,9 @@ const CFilterInfo& CAbstract::Info() const {
 
 void CAbstract::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Colour("m_colFrame", m_colFrame, RGB(120, 120, 120)).Caption("Frame Color").EnabledWhen("m_iFramePcent", EEnableOp::Greater, 0);
+    t.Colour("m_colFrame", m_colFrame, RGB(120, 120, 120))
+        .Caption("Frame Color")
+        .EnabledWhen("m_iFramePcent", EEnableOp::Greater, 0);
     t.Enum("m_eColSource", m_eColSource, 0).Caption("Colors").Labels(COLOUR_SOURCE_TWO);
     t.Int("m_iFramePcent", m_iFramePcent, 20).Limits(0, 60).Caption("Frame %");
     t.Int("m_iNumDisks", m_iNumDisks, 20).Limits(0, 40).Caption("Number of Disks");

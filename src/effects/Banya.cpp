@@ -4,11 +4,14 @@ namespace {
 
 const char* const SHAPE_LABELS[] = {"Square", "Circle", "Diamond", "Triangle", "Mixed", nullptr};
 
-
 const char* const STATUS_TEXTS[] = {"Preparing paper...", nullptr};
 const char* const STAGE_TEXTS[] = {"Preparing Glue...", "Sticky bits...", "Crayon...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 186, .pszDialogCaption = "Banya Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 186,
+                          .pszDialogCaption = "Banya Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

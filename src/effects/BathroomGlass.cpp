@@ -7,7 +7,13 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Windows...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 328, .pszDialogCaption = "Bathroom Glass Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0, .eMixRule = EMixRule::None};
+const CFilterInfo INFO = {.iDialogId = 328,
+                          .pszDialogCaption = "Bathroom Glass Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iInitialUseCount = 0,
+                          .eMixRule = EMixRule::None};
 
 } // namespace
 

@@ -5,7 +5,6 @@ namespace {
 
 const char* const HATCH_LABELS[] = {"Diagonal", "Cross-hatch", "Horizontal", "Contour", nullptr};
 
-
 const char* const STATUS_TEXTS[] = {"Digging the clay...",
                                     "Forming the plate....",
                                     "Delicately drawing....",
@@ -17,7 +16,12 @@ const char* const STATUS_TEXTS[] = {"Digging the clay...",
 const char* const STAGE_TEXTS[] = {"Diagonaling....",  "Rectangoling....", "Ellipsing....",
                                    "Octagonaling....", "Transing....",     nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 238, .pszDialogCaption = "Blue China Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iSmoothing = 1, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 238,
+                          .pszDialogCaption = "Blue China Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iSmoothing = 1,
+                          .iInitialUseCount = 0};
 
 } // namespace
 

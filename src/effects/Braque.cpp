@@ -6,7 +6,11 @@ const char* const STATUS_TEXTS[] = {"Fetching the guitar...", "Cutting the plane
                                     "Shading the facets...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 321, .pszDialogCaption = "George Braque Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
+const CFilterInfo INFO = {.iDialogId = 321,
+                          .pszDialogCaption = "George Braque Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1};
 
 } // namespace
 

@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Say cheeeese...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 313, .pszDialogCaption = "Captioned Photo Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::None};
+const CFilterInfo INFO = {.iDialogId = 313,
+                          .pszDialogCaption = "Captioned Photo Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .eMixRule = EMixRule::None};
 
 } // namespace
 
@@ -29,6 +33,7 @@ void CCaptionedPhoto::Describe(CParamTable& t) {
     t.Real("m_Posy", m_Posy, 0.0).Caption("Posy").UiRange(-1, 1);
     t.Real("m_TextHeightPcent", m_TextHeightPcent, 0.5).Caption("Text Height %").UiRange(0, 1);
     t.Text("m_szFaceName", m_szFaceName, 260, "Arial").Caption("Font").Show(EShowAs::FontList);
-    t.Text("m_szCaption", m_szCaption, 260, "Use F9 or double click to change this phrase").Caption("Caption");
+    t.Text("m_szCaption", m_szCaption, 260, "Use F9 or double click to change this phrase")
+        .Caption("Caption");
     t.UInt("m_iCharSet", m_iCharSet, 0).Show(EShowAs::Hidden);
 }

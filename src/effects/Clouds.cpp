@@ -17,7 +17,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Breeze...", "Wind...", nullptr};
 const char* const STAGE_TEXTS[] = {"clouds and sky and wind and ", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 179, .pszDialogCaption = "Cloud Formation Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iSmoothing = 2};
+const CFilterInfo INFO = {.iDialogId = 179,
+                          .pszDialogCaption = "Cloud Formation Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iSmoothing = 2};
 
 // Sky top, sky bottom, rim, lit cloud, dark cloud.
 constexpr COLORREF SCHEMES[5][5] = {

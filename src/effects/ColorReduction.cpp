@@ -22,7 +22,12 @@ const char* const STATUS_TEXTS[] = {"reduction...",     " detection of edges ",
                                     " edging ",         nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 312, .pszDialogCaption = "Color Reduction Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iSmoothing = 2};
+const CFilterInfo INFO = {.iDialogId = 312,
+                          .pszDialogCaption = "Color Reduction Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iSmoothing = 2};
 
 constexpr int MAX_COLOURS = 36;
 
@@ -185,7 +190,9 @@ const CFilterInfo& CColorReduction::Info() const {
 }
 
 void CColorReduction::Describe(CParamTable& t) {
-    t.Colours("m_Colors", m_Colors, 36, REDUCTION_PALETTE).Caption("Colors").InUseFrom("m_iNumColors");
+    t.Colours("m_Colors", m_Colors, 36, REDUCTION_PALETTE)
+        .Caption("Colors")
+        .InUseFrom("m_iNumColors");
     t.Int("m_iNumColors", m_iNumColors, 36).Caption("Number of Colors").UiRange(2, 36);
     t.Real("m_EdgeWidthPcent", m_EdgeWidthPcent, 0.125).Limits(0, 0.25).Caption("Edge Width %");
     t.Colour("m_colEdge", m_colEdge, RGB(0, 0, 0)).Caption("Edge Color");

@@ -23,6 +23,10 @@ void CColoredBalls::Describe(CParamTable& t) {
     t.Colour("m_colHilite", m_colHilite, RGB(255, 255, 255)).Caption("Highlight Color");
     t.Real("m_DiamBall", m_DiamBall, 2.75).Limits(0.5, 5).Caption("Diameter Ball");
     t.Real("m_DiamVar", m_DiamVar, 0.5).Limits(0, 1).Caption("Diameter Variation");
-    t.Enum("m_eHiliteDir", m_eHiliteDir, 1).Caption("Highlight").Labels(DIRECTION_LABELS).Show(EShowAs::DirectionGrid).Show(EShowAs::DirectionGrid);
+    t.Enum("m_eHiliteDir", m_eHiliteDir, 1)
+        .Caption("Highlight")
+        .Labels(DIRECTION_LABELS)
+        .Show(EShowAs::DirectionGrid)
+        .Show(EShowAs::DirectionGrid);
     t.Int("m_iNumBalls", m_iNumBalls, 1005).Limits(10, 2000).Caption("Number of Balls");
 }

@@ -5,7 +5,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"C h r o m i n g . . . ", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 326, .pszDialogCaption = "Colored Chrome Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 0, .eMixRule = EMixRule::None};
+const CFilterInfo INFO = {.iDialogId = 326,
+                          .pszDialogCaption = "Colored Chrome Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 0,
+                          .eMixRule = EMixRule::None};
 
 } // namespace
 

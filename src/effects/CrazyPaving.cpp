@@ -20,7 +20,11 @@ COLORREF RandomColourWithin(int iRedLo, int iRedHi, int iGreenLo, int iGreenHi, 
     return RGB(r, g, b);
 }
 
-const CFilterInfo INFO = {.iDialogId = 241, .pszDialogCaption = "Crazy Paving Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 241,
+                          .pszDialogCaption = "Crazy Paving Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

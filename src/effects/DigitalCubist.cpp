@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"I am a computer...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 316, .pszDialogCaption = "Digital Cubism Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
+const CFilterInfo INFO = {.iDialogId = 316,
+                          .pszDialogCaption = "Digital Cubism Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1};
 
 } // namespace
 

@@ -27,8 +27,10 @@ COLORREF WobbleColor(COLORREF col, double dAmount) {
     const double dSatOffset = RandomReal(-dAmount / 2.0, dAmount / 2.0);
     const double dValOffset = RandomReal(-dAmount / 2.0, dAmount / 2.0);
     double dHue = hsv.Hue() + dHueOffset;
-    while (dHue < 0.0) dHue += 360.0;
-    while (dHue >= 360.0) dHue -= 360.0;
+    while (dHue < 0.0)
+        dHue += 360.0;
+    while (dHue >= 360.0)
+        dHue -= 360.0;
     const CHsvSelection wobbled(dHue, std::clamp(hsv.Sat() + dSatOffset, 0.0, 1.0),
                                 std::clamp(hsv.Val() + dValOffset, 0.0, 1.0));
     return wobbled.Colour();

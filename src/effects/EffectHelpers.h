@@ -48,7 +48,8 @@ inline void PutBlock(CDADC& dst, int x, int y, int aa, std::uint8_t b, std::uint
                      std::uint8_t r) {
     for (int j = 0; j < aa; ++j) {
         std::uint8_t* p = dst.Row(y * aa + j) + std::size_t(x) * aa * 3;
-        for (int i = 0; i < aa; ++i, p += 3) p[0] = b, p[1] = g, p[2] = r;
+        for (int i = 0; i < aa; ++i, p += 3)
+            p[0] = b, p[1] = g, p[2] = r;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "Emboss.h"
 
 #include "EffectHelpers.h"
-#include "engine/Enumerations.h"
 #include "base/ZrfMath.h"
+#include "engine/Enumerations.h"
 #include "engine/ForceField.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
@@ -16,12 +16,17 @@ const char* const STAGE_TEXTS[] = {nullptr};
 
 // What refuses the settings dialog's OK.
 const char* CheckSettings(const IRowValues& v) {
-     return v.Number("m_eLightDir1") == 0 && v.Number("m_eLightDir2") == 0
-                ? "Both lights are set to None\nAt least one should be active"
-                : nullptr;
+    return v.Number("m_eLightDir1") == 0 && v.Number("m_eLightDir2") == 0
+               ? "Both lights are set to None\nAt least one should be active"
+               : nullptr;
 }
 
-const CFilterInfo INFO = {.iDialogId = 283, .pszDialogCaption = "Emboss Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .pfnOkCheck = CheckSettings};
+const CFilterInfo INFO = {.iDialogId = 283,
+                          .pszDialogCaption = "Emboss Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .pfnOkCheck = CheckSettings};
 
 // Releases whatever of the three maps is held.
 void ReleaseMaps(std::uint8_t*& pFF, std::uint8_t*& pMap1, std::uint8_t*& pMap2) {
@@ -41,12 +46,22 @@ const CFilterInfo& CEmboss::Info() const {
 }
 
 void CEmboss::Describe(CParamTable& t) {
-    t.Colour("m_colEmboss1", m_colEmboss1, RGB(0, 0, 255)).Caption("Emboss 1 Color").EnabledWhen("m_eLightDir1", EEnableOp::NotEqual, 0);
-    t.Colour("m_colEmboss2", m_colEmboss2, RGB(0, 255, 0)).Caption("Emboss 2 Color").EnabledWhen("m_eLightDir2", EEnableOp::NotEqual, 0);
+    t.Colour("m_colEmboss1", m_colEmboss1, RGB(0, 0, 255))
+        .Caption("Emboss 1 Color")
+        .EnabledWhen("m_eLightDir1", EEnableOp::NotEqual, 0);
+    t.Colour("m_colEmboss2", m_colEmboss2, RGB(0, 255, 0))
+        .Caption("Emboss 2 Color")
+        .EnabledWhen("m_eLightDir2", EEnableOp::NotEqual, 0);
     t.Enum("m_eLightDir1", m_eLightDir1, 1).Labels(LIGHT_DIR_LABELS).Caption("Light 1");
     t.Enum("m_eLightDir2", m_eLightDir2, 2).Labels(LIGHT_DIR_LABELS).Caption("Light 2");
-    t.Int("m_iEmbossWidth1", m_iEmbossWidth1, 5).Caption("Width of Light 1").UiRange(1, 16).EnabledWhen("m_eLightDir1", EEnableOp::NotEqual, 0);
-    t.Int("m_iEmbossWidth2", m_iEmbossWidth2, 5).Caption("Width of Light 2").UiRange(1, 16).EnabledWhen("m_eLightDir2", EEnableOp::NotEqual, 0);
+    t.Int("m_iEmbossWidth1", m_iEmbossWidth1, 5)
+        .Caption("Width of Light 1")
+        .UiRange(1, 16)
+        .EnabledWhen("m_eLightDir1", EEnableOp::NotEqual, 0);
+    t.Int("m_iEmbossWidth2", m_iEmbossWidth2, 5)
+        .Caption("Width of Light 2")
+        .UiRange(1, 16)
+        .EnabledWhen("m_eLightDir2", EEnableOp::NotEqual, 0);
 }
 
 void CEmboss::AutoChoose(CHsvSelection&, SIZE) {

@@ -6,7 +6,11 @@ const char* const STATUS_TEXTS[] = {"Licking the thread...", "Background...",
                                     "Needling the cloth...", nullptr};
 const char* const STAGE_TEXTS[] = {"Threading the needle...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 230, .pszDialogCaption = "Embroidery settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 230,
+                          .pszDialogCaption = "Embroidery settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

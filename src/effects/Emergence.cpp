@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"em...", "emerge...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 266, .pszDialogCaption = "Emergence Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
+const CFilterInfo INFO = {.iDialogId = 266,
+                          .pszDialogCaption = "Emergence Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1};
 
 } // namespace
 

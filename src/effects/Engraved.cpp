@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Engrave...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 324, .pszDialogCaption = "Engraved Effect", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 324,
+                          .pszDialogCaption = "Engraved Effect",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 0};
 
 } // namespace
 

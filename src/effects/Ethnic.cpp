@@ -10,7 +10,13 @@ const char* const STATUS_TEXTS[] = {"dream...",  "time...", "the...", ".the...dr
                                     "wakeup...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 250, .pszDialogCaption = "Ethnic Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iSmoothing = 3, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 250,
+                          .pszDialogCaption = "Ethnic Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iSmoothing = 3,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

@@ -7,13 +7,17 @@ const char* const STAGE_TEXTS[] = {"Background...", "Falling...", nullptr};
 
 // What refuses the settings dialog's OK.
 const char* CheckSettings(const IRowValues& v) {
-     return v.Number("m_bPiling") == 0 && v.Number("m_bShading") == 0 &&
-                    v.Number("m_bAngling") == 0
-                ? "You should choose at least one of\nPiling, Shading, Angling"
-                : nullptr;
+    return v.Number("m_bPiling") == 0 && v.Number("m_bShading") == 0 && v.Number("m_bAngling") == 0
+               ? "You should choose at least one of\nPiling, Shading, Angling"
+               : nullptr;
 }
 
-const CFilterInfo INFO = {.iDialogId = 222, .pszDialogCaption = "Fallen Leaves Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4, .pfnOkCheck = CheckSettings};
+const CFilterInfo INFO = {.iDialogId = 222,
+                          .pszDialogCaption = "Fallen Leaves Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4,
+                          .pfnOkCheck = CheckSettings};
 
 } // namespace
 

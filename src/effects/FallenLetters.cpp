@@ -14,14 +14,18 @@ bool OnlyBlanks(const std::string& s) {
 
 // What refuses the settings dialog's OK.
 const char* CheckSettings(const IRowValues& v) {
-     const std::string s = v.Text("m_szLetters");
-     if (s.empty()) return "You must type at least one character\nin the \"Letters\" box";
-     if (OnlyBlanks(s))
-         return "You must type at least one (non space) character\nin the \"Letters\" box";
-     return nullptr;
+    const std::string s = v.Text("m_szLetters");
+    if (s.empty()) return "You must type at least one character\nin the \"Letters\" box";
+    if (OnlyBlanks(s))
+        return "You must type at least one (non space) character\nin the \"Letters\" box";
+    return nullptr;
 }
 
-const CFilterInfo INFO = {.iDialogId = 182, .pszDialogCaption = "Fallen Letters Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pfnOkCheck = CheckSettings};
+const CFilterInfo INFO = {.iDialogId = 182,
+                          .pszDialogCaption = "Fallen Letters Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .pfnOkCheck = CheckSettings};
 
 } // namespace
 

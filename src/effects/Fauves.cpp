@@ -17,7 +17,11 @@ CBkg FauvesBackground() {
 constexpr char COLOR_WOBBLE_KEY[] = "m_ColorWobb\xF2" "e";
 // clang-format on
 
-const CFilterInfo INFO = {.iDialogId = 290, .pszDialogCaption = "Fauves Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 290,
+                          .pszDialogCaption = "Fauves Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 0};
 
 } // namespace
 

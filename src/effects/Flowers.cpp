@@ -19,7 +19,8 @@ const CFilterInfo& CFlowers::Info() const {
 }
 
 void CFlowers::Describe(CParamTable& t) {
-    t.Bool("m_bFlowerColFromImage", m_bFlowerColFromImage, false).Caption("Flower Color From Image");
+    t.Bool("m_bFlowerColFromImage", m_bFlowerColFromImage, false)
+        .Caption("Flower Color From Image");
     t.Colour("m_colLeaves", m_colLeaves, RGB(5, 100, 5)).Caption("Leaves Color");
     t.Colour("m_colPetals", m_colPetals, RGB(100, 150, 0)).Caption("Petals Color");
     t.Colour("m_colCenter", m_colCenter, RGB(255, 100, 20)).Caption("Center Color");

@@ -5,7 +5,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Furry furring...", "Furrrrrr...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 287, .pszDialogCaption = "Fur Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4, .eMixRule = EMixRule::WideVignette};
+const CFilterInfo INFO = {.iDialogId = 287,
+                          .pszDialogCaption = "Fur Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4,
+                          .eMixRule = EMixRule::WideVignette};
 
 } // namespace
 

@@ -4,11 +4,15 @@ namespace {
 
 const char* const LENS_LABELS[] = {"Magnify", "Fish-eye", "Flip", "No lens", nullptr};
 
-
 const char* const STATUS_TEXTS[] = {"How alien...", nullptr};
 const char* const STAGE_TEXTS[] = {"Light years from here...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 203, .pszDialogCaption = "Haaisi Parameters", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4, .eMixRule = EMixRule::Vignette};
+const CFilterInfo INFO = {.iDialogId = 203,
+                          .pszDialogCaption = "Haaisi Parameters",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4,
+                          .eMixRule = EMixRule::Vignette};
 
 } // namespace
 

@@ -5,7 +5,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Horizon Ripples...", "Rippling....", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 281, .pszDialogCaption = "Horizon Ripples Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 281,
+                          .pszDialogCaption = "Horizon Ripples Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iInitialUseCount = 0};
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "ImageChaos.h"
 
-
 namespace {
 
 const char* const SUB_BLOCK_TYPE_LABELS[] = {"Mixed",      "Rising Triangles", "Falling Triangles",
@@ -9,7 +8,11 @@ const char* const SUB_BLOCK_TYPE_LABELS[] = {"Mixed",      "Rising Triangles", "
 const char* const STATUS_TEXTS[] = {"I feel funny...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 248, .pszDialogCaption = "Image Chaos Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
+const CFilterInfo INFO = {.iDialogId = 248,
+                          .pszDialogCaption = "Image Chaos Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1};
 
 } // namespace
 

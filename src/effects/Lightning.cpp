@@ -12,7 +12,13 @@ CEffectSource CentralSource() {
     return src;
 }
 
-const CFilterInfo INFO = {.iDialogId = 310, .pszDialogCaption = "Lightning Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pszSeedButton = "Randomise", .nSeedEntries = 8, .eMixRule = EMixRule::None};
+const CFilterInfo INFO = {.iDialogId = 310,
+                          .pszDialogCaption = "Lightning Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .pszSeedButton = "Randomise",
+                          .nSeedEntries = 8,
+                          .eMixRule = EMixRule::None};
 
 } // namespace
 

@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"Splashing around...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 184, .pszDialogCaption = "Liquid Energy Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
+const CFilterInfo INFO = {.iDialogId = 184,
+                          .pszDialogCaption = "Liquid Energy Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1};
 
 } // namespace
 

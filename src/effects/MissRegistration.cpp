@@ -5,7 +5,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Sketching along...", "dum dem dom...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 323, .pszDialogCaption = "Mis-Registration Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 323,
+                          .pszDialogCaption = "Mis-Registration Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iInitialUseCount = 0};
 
 } // namespace
 

@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Mystification...", "Evaporation...", nullptr};
 const char* const STAGE_TEXTS[] = {"Condensation...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 180, .pszDialogCaption = "Mist Formation Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
+const CFilterInfo INFO = {.iDialogId = 180,
+                          .pszDialogCaption = "Mist Formation Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1};
 
 } // namespace
 

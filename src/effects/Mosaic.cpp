@@ -1,8 +1,8 @@
 #include "Mosaic.h"
 
-#include "engine/Enumerations.h"
 #include "base/ZrfMath.h"
 #include "engine/DrawingHelpers.h"
+#include "engine/Enumerations.h"
 #include "imaging/DADC.h"
 
 #include <algorithm>
@@ -13,11 +13,14 @@ namespace {
 
 const char* const MOSAIC_GEOMETRY[] = {"Rectangular", "Circular", "Mosaic", nullptr};
 
-
 const char* const STATUS_TEXTS[] = {"Preparing the floor...", "Making rectangular...", nullptr};
 const char* const STAGE_TEXTS[] = {"Making mosaic...", "Making circular...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 142, .pszDialogCaption = "Mosaic settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 142,
+                          .pszDialogCaption = "Mosaic settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 0};
 
 // Everything one render of the floor shares.
 class CFloor {
@@ -214,8 +217,13 @@ void CMosaic::Describe(CParamTable& t) {
     t.Real("m_TileSide", m_TileSide, 4.5).Limits(1, 8).Caption("Tile Size %").UiRange(1, 20);
     t.Real("m_BordWide", m_BordWide, 22.5).Limits(5, 40).Caption("Grout Width %");
     t.Enum("m_eGeom", m_eGeom, 1).Caption("Layout").Labels(MOSAIC_GEOMETRY);
-    t.Colour("m_colHilite", m_colHilite, RGB(255, 255, 255)).Caption("Highlight Color").EnabledWhen("m_eDir", EEnableOp::NotEqual, 0);
-    t.Enum("m_eDir", m_eDir, 1).Labels(DIRECTION_LABELS).Caption("Highlight").Show(EShowAs::DirectionGrid);
+    t.Colour("m_colHilite", m_colHilite, RGB(255, 255, 255))
+        .Caption("Highlight Color")
+        .EnabledWhen("m_eDir", EEnableOp::NotEqual, 0);
+    t.Enum("m_eDir", m_eDir, 1)
+        .Labels(DIRECTION_LABELS)
+        .Caption("Highlight")
+        .Show(EShowAs::DirectionGrid);
 }
 
 void CMosaic::AutoChoose(CHsvSelection&, SIZE szImage) {

@@ -1,9 +1,9 @@
 #include "MotionBlur.h"
 
 #include "EffectHelpers.h"
-#include "engine/Enumerations.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
+#include "engine/Enumerations.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 
@@ -17,11 +17,15 @@ constexpr int MIN_SMEAR = 5;
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"Vrrrrrrrooom", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 301, .pszDialogCaption = "Motion Blur Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
+const CFilterInfo INFO = {.iDialogId = 301,
+                          .pszDialogCaption = "Motion Blur Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1};
 
 // The step of each direction, y downwards; anything else stands still.
 void DirectionStep(int iDir, int& dx, int& dy) {
-    static const int aSteps[9][2] = {{0, 0},  {-1, -1}, {0, -1}, {1, -1}, {1, 0},
+    static const int aSteps[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0},
                                      {1, 1}, {0, 1},   {-1, 1}, {-1, 0}};
     const int i = (iDir >= 1 && iDir <= 8) ? iDir : 0;
     dx = aSteps[i][0], dy = aSteps[i][1];
@@ -39,7 +43,11 @@ const CFilterInfo& CMotionBlur::Info() const {
 
 void CMotionBlur::Describe(CParamTable& t) {
     t.Real("m_Speed", m_Speed, 10.0).Caption("Speed").UiRange(1, 100);
-    t.Enum("m_eDir", m_eDir, 1).Labels(DIRECTION_LABELS).Caption("Direction").UiRange(1, 8).Show(EShowAs::DirectionGrid);
+    t.Enum("m_eDir", m_eDir, 1)
+        .Labels(DIRECTION_LABELS)
+        .Caption("Direction")
+        .UiRange(1, 8)
+        .Show(EShowAs::DirectionGrid);
 }
 
 void CMotionBlur::AutoChoose(CHsvSelection&, SIZE) {
@@ -62,7 +70,8 @@ void MotionBlurPlain(const CDADC& src, int dx, int dy, int n, std::vector<std::u
             }
             if (iCount == 0) iCount = 1;
             std::uint8_t* q = out.data() + (std::size_t(y) * w + x) * 3;
-            for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(aSum[c] / iCount);
+            for (int c = 0; c < 3; ++c)
+                q[c] = static_cast<std::uint8_t>(aSum[c] / iCount);
         }
 }
 
@@ -74,7 +83,8 @@ bool MotionBlurRunning(const CDADC& src, int dx, int dy, int n, std::vector<std:
     const int K = n > 0 ? (n + 3) / 4 : 1;
     if (dx == 0 && dy == 0) {
         for (int y = 0; y < h; ++y)
-            std::copy(src.Row(y), src.Row(y) + std::size_t(w) * 3, out.data() + std::size_t(y) * w * 3);
+            std::copy(src.Row(y), src.Row(y) + std::size_t(w) * 3,
+                      out.data() + std::size_t(y) * w * 3);
         return true;
     }
     // Every line of pixels along the step starts where the pixel one step back
@@ -100,7 +110,8 @@ bool MotionBlurRunning(const CDADC& src, int dx, int dy, int n, std::vector<std:
                 }
                 const int iCount = std::min(K, (iLast - t) / 4 + 1);
                 std::uint8_t* o = out.data() + (std::size_t(vY[t]) * w + vX[t]) * 3;
-                for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(aSum[c] / iCount);
+                for (int c = 0; c < 3; ++c)
+                    o[c] = static_cast<std::uint8_t>(aSum[c] / iCount);
             }
         }
     };
@@ -138,7 +149,8 @@ bool CMotionBlur::Apply(FilterContext& ctx) {
     const int w = src.Width(), h = src.Height();
     for (int y = 0; y < h && !ctx.AbortRequested(); ++y) {
         const std::uint8_t* p = vBlur.data() + std::size_t(y) * w * 3;
-        for (int x = 0; x < w; ++x, p += 3) PutBlock(dst, x, y, aa, p[0], p[1], p[2]);
+        for (int x = 0; x < w; ++x, p += 3)
+            PutBlock(dst, x, y, aa, p[0], p[1], p[2]);
         SetPercent(ctx.progress, 0, 100, y * 100 / h);
     }
     // An abort is seen by the pipeline through the abort request itself.

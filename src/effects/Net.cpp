@@ -4,11 +4,14 @@ namespace {
 
 const char* const NET_GEOMETRY_LABELS[] = {"Square", "Diamond", "Hexagonal", nullptr};
 
-
 const char* const STATUS_TEXTS[] = {"Knitting...", nullptr};
 const char* const STAGE_TEXTS[] = {"Background...", "Knotting...", "Pulling...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 192, .pszDialogCaption = "Net settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 192,
+                          .pszDialogCaption = "Net settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

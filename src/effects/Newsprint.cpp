@@ -15,7 +15,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Reporting...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 264, .pszDialogCaption = "Newsprint Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::None};
+const CFilterInfo INFO = {.iDialogId = 264,
+                          .pszDialogCaption = "Newsprint Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .eMixRule = EMixRule::None};
 
 // Ink on paper: a new Newsprint prints its black dots on white, not on the
 // black of the background's own default.

@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Filming...", nullptr};
 const char* const STAGE_TEXTS[] = {"Developing...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 205, .pszDialogCaption = "Old Film Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 205,
+                          .pszDialogCaption = "Old Film Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 0};
 
 } // namespace
 

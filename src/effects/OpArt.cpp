@@ -2,8 +2,8 @@
 
 namespace {
 
-const char* const OP_GEOMETRY_LABELS[] = {"Squares", "Circles", "Diamonds", "Checkerboard", nullptr};
-
+const char* const OP_GEOMETRY_LABELS[] = {"Squares", "Circles", "Diamonds", "Checkerboard",
+                                          nullptr};
 
 const char* const STATUS_TEXTS[] = {"Off we go...", nullptr};
 const char* const STAGE_TEXTS[] = {"Squint and squeeze...", "Optical creation...", nullptr};

@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"off to Parnassum...", "Climbing the mountain...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 262, .pszDialogCaption = "Parnassus Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 262,
+                          .pszDialogCaption = "Parnassus Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Silk worms breed...", nullptr};
 const char* const STAGE_TEXTS[] = {"Oysters open...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 225, .pszDialogCaption = "Pearls on Silk", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 225,
+                          .pszDialogCaption = "Pearls on Silk",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

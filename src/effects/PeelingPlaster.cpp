@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Bricks and mortar...", "..", nullptr};
 const char* const STAGE_TEXTS[] = {"Crumble...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 232, .pszDialogCaption = "Peeling plaster", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::NoneOrGradient};
+const CFilterInfo INFO = {.iDialogId = 232,
+                          .pszDialogCaption = "Peeling plaster",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .eMixRule = EMixRule::NoneOrGradient};
 
 } // namespace
 

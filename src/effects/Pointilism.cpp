@@ -21,13 +21,17 @@ const char* const STAGE_TEXTS[] = {nullptr};
 
 // What refuses the settings dialog's OK.
 const char* CheckSettings(const IRowValues& v) {
-     return v.Number("m_iLineDotDen") == 0 && v.Number("m_iFillDotDen") == 0
-                ? "Please select a line density or\nfill density greater than zero, else\n"
-                  "there is not going to be much to draw"
-                : nullptr;
+    return v.Number("m_iLineDotDen") == 0 && v.Number("m_iFillDotDen") == 0
+               ? "Please select a line density or\nfill density greater than zero, else\n"
+                 "there is not going to be much to draw"
+               : nullptr;
 }
 
-const CFilterInfo INFO = {.iDialogId = 258, .pszDialogCaption = "Pointillism Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pfnOkCheck = CheckSettings};
+const CFilterInfo INFO = {.iDialogId = 258,
+                          .pszDialogCaption = "Pointillism Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .pfnOkCheck = CheckSettings};
 
 constexpr int CONTOUR_MODE = 68;
 constexpr int MAX_FILL_DOTS = 200000;

@@ -9,12 +9,18 @@ const char* const STAGE_TEXTS[] = {nullptr};
 
 // What refuses the settings dialog's OK.
 const char* CheckSettings(const IRowValues& v) {
-     return v.Number("m_DotDiamPcent") <= 0 && v.Number("m_StripeWidthPcent") <= 0
-                ? "Either the dots or the stripes or both\nmust be bigger than zero."
-                : nullptr;
+    return v.Number("m_DotDiamPcent") <= 0 && v.Number("m_StripeWidthPcent") <= 0
+               ? "Either the dots or the stripes or both\nmust be bigger than zero."
+               : nullptr;
 }
 
-const CFilterInfo INFO = {.iDialogId = 285, .pszDialogCaption = "Polka settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4, .pfnOkCheck = CheckSettings, .eMixRule = EMixRule::Vignette};
+const CFilterInfo INFO = {.iDialogId = 285,
+                          .pszDialogCaption = "Polka settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4,
+                          .pfnOkCheck = CheckSettings,
+                          .eMixRule = EMixRule::Vignette};
 
 } // namespace
 

@@ -22,6 +22,8 @@ void CPollock::Describe(CParamTable& t) {
     t.Real("m_DripLength", m_DripLength, 10.0).Limits(5, 15).Caption("Drip Length");
     t.Real("m_DripWidth", m_DripWidth, 0.505).Limits(0.01, 1).Caption("Drip Width");
     t.UInt("m_iMargin", m_iMargin, 7).Caption("Margin").UiRange(0, 20);
-    t.UInt("m_iNumBezPerDrip", m_iNumBezPerDrip, 1).Caption("Number of Bez Per Drip").UiRange(1, 10);
+    t.UInt("m_iNumBezPerDrip", m_iNumBezPerDrip, 1)
+        .Caption("Number of Bez Per Drip")
+        .UiRange(1, 10);
     t.UInt("m_NumDrips", m_NumDrips, 2600).Caption("Number of Drips").UiRange(1, 10000);
 }

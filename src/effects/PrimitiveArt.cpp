@@ -4,11 +4,14 @@ namespace {
 
 const char* const NODE_SHAPE_LABELS[] = {"Dot", "Ring", "Concentric", "Spiral", nullptr};
 
-
 const char* const STATUS_TEXTS[] = {"Soaking tools...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 219, .pszDialogCaption = "Primitive Art Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::VignetteOrNone};
+const CFilterInfo INFO = {.iDialogId = 219,
+                          .pszDialogCaption = "Primitive Art Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .eMixRule = EMixRule::VignetteOrNone};
 
 } // namespace
 

@@ -11,7 +11,12 @@ constexpr COLORREF DEFAULT_PALETTE[16] = {
     RGB(200, 20, 100),  RGB(100, 20, 230),  RGB(100, 100, 200), RGB(100, 200, 100),
     RGB(200, 100, 130), RGB(200, 200, 200), RGB(200, 250, 200), RGB(250, 240, 90)};
 
-const CFilterInfo INFO = {.iDialogId = 278, .pszDialogCaption = "Psychedelic Art Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iSmoothing = 2, .eMixRule = EMixRule::None};
+const CFilterInfo INFO = {.iDialogId = 278,
+                          .pszDialogCaption = "Psychedelic Art Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iSmoothing = 2,
+                          .eMixRule = EMixRule::None};
 
 } // namespace
 

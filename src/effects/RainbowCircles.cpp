@@ -5,7 +5,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Sun and Rain together...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 317, .pszDialogCaption = "Rainbow Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .eMixRule = EMixRule::TopToBottom};
+const CFilterInfo INFO = {.iDialogId = 317,
+                          .pszDialogCaption = "Rainbow Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .eMixRule = EMixRule::TopToBottom};
 
 } // namespace
 

@@ -20,7 +20,13 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Water Analysis...splosh...", nullptr};
 const char* const STAGE_TEXTS[] = {"Soil Analysis...", "Mountain growth...", "Snowing...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 176, .pszDialogCaption = "Aerial View Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iSmoothing = 2, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 176,
+                          .pszDialogCaption = "Aerial View Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iSmoothing = 2,
+                          .iInitialUseCount = 0};
 
 constexpr COLORREF DEFAULT_WATER = RGB(58, 207, 224);
 constexpr COLORREF DEFAULT_PLAIN = RGB(117, 215, 106);

@@ -25,4 +25,3 @@ public:
     unsigned m_iSeaLevel = 0;
     unsigned m_iSnowLine = 0;
 };
-

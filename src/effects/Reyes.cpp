@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Reying...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 286, .pszDialogCaption = "Reyes Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 286,
+                          .pszDialogCaption = "Reyes Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

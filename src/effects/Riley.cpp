@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Making waves...", "indigofera", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 255, .pszDialogCaption = "Bridget Riley Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 255,
+                          .pszDialogCaption = "Bridget Riley Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

@@ -5,7 +5,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {"dream...", "What do you see?...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 256, .pszDialogCaption = "Rorschach Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 256,
+                          .pszDialogCaption = "Rorschach Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

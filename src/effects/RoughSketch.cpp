@@ -8,12 +8,16 @@ const char* const STAGE_TEXTS[] = {nullptr};
 
 // What refuses the settings dialog's OK.
 const char* CheckSettings(const IRowValues& v) {
-     return v.Number("m_iStrokes0") == 0 && v.Number("m_iStrokes1") == 0
-                ? "You need at least some strokes!"
-                : nullptr;
+    return v.Number("m_iStrokes0") == 0 && v.Number("m_iStrokes1") == 0
+               ? "You need at least some strokes!"
+               : nullptr;
 }
 
-const CFilterInfo INFO = {.iDialogId = 289, .pszDialogCaption = "Rough Sketch Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pfnOkCheck = CheckSettings};
+const CFilterInfo INFO = {.iDialogId = 289,
+                          .pszDialogCaption = "Rough Sketch Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .pfnOkCheck = CheckSettings};
 
 } // namespace
 

@@ -5,7 +5,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Scissors...", "Snip Snip.......", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 298, .pszDialogCaption = "Segmented Image Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iSmoothing = 2};
+const CFilterInfo INFO = {.iDialogId = 298,
+                          .pszDialogCaption = "Segmented Image Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iSmoothing = 2};
 
 } // namespace
 

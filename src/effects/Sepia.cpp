@@ -1,10 +1,10 @@
 #include "Sepia.h"
 
 #include "EffectHelpers.h"
-#include "engine/Enumerations.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "engine/DrawingHelpers.h"
+#include "engine/Enumerations.h"
 #include "engine/ForceField.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
@@ -22,7 +22,13 @@ constexpr COLORREF DEFAULT_FRAME = RGB(253, 240, 210);
 
 enum { FRAME_RECTANGLE = 0, FRAME_OCTAGON = 1, FRAME_ELLIPSE = 2, FRAME_NONE = 3 };
 
-const CFilterInfo INFO = {.iDialogId = 272, .pszDialogCaption = "Sepia Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0, .eMixRule = EMixRule::None};
+const CFilterInfo INFO = {.iDialogId = 272,
+                          .pszDialogCaption = "Sepia Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iInitialUseCount = 0,
+                          .eMixRule = EMixRule::None};
 
 } // namespace
 
@@ -35,10 +41,15 @@ const CFilterInfo& CSepia::Info() const {
 }
 
 void CSepia::Describe(CParamTable& t) {
-    t.Colour("m_colFrame", m_colFrame, DEFAULT_FRAME).Caption("Frame Color").EnabledWhen("m_eFrameType", EEnableOp::NotEqual, 3);
+    t.Colour("m_colFrame", m_colFrame, DEFAULT_FRAME)
+        .Caption("Frame Color")
+        .EnabledWhen("m_eFrameType", EEnableOp::NotEqual, 3);
     t.Colours("m_Colors", m_Colors, 5, DEFAULT_COLORS).Caption("Colors");
     t.Enum("m_eFrameType", m_eFrameType, 3).Labels(FRAME_TYPE_LABELS).Caption("Frame Type");
-    t.Real("m_FrameWidthPcent", m_FrameWidthPcent, 10.0).Limits(0, 30).Caption("Frame Width %").EnabledWhen("m_eFrameType", EEnableOp::NotEqual, 3);
+    t.Real("m_FrameWidthPcent", m_FrameWidthPcent, 10.0)
+        .Limits(0, 30)
+        .Caption("Frame Width %")
+        .EnabledWhen("m_eFrameType", EEnableOp::NotEqual, 3);
 }
 
 void CSepia::AutoChoose(CHsvSelection& hsv, SIZE) {

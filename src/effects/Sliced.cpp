@@ -7,7 +7,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 271, .pszDialogCaption = "Sliced Image Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
+const CFilterInfo INFO = {.iDialogId = 271,
+                          .pszDialogCaption = "Sliced Image Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1};
 
 } // namespace
 

@@ -32,11 +32,18 @@ const CFilterInfo& CSpiralize::Info() const {
 void CSpiralize::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
     t.Bool("m_bOutlines", m_bOutlines, true).Caption("Outlines");
-    t.Colour("m_ColOutline", m_ColOutline, RGB(255, 255, 255)).Caption("Color Outline").EnabledWhen("m_bOutlines", EEnableOp::NotEqual, 0);
+    t.Colour("m_ColOutline", m_ColOutline, RGB(255, 255, 255))
+        .Caption("Color Outline")
+        .EnabledWhen("m_bOutlines", EEnableOp::NotEqual, 0);
     t.Enum("m_eShape", m_eShape, 1).Labels(SPIRAL_SHAPE_LABELS).Caption("Shape").UiRange(1, 5);
     t.Int("m_iNumArms", m_iNumArms, 12).Limits(1, 24).Caption("Number of Arms");
-    t.Int("m_iNumShapesPerArm", m_iNumShapesPerArm, 75).Limits(1, 150).Caption("Number of Shapes Per Arm");
-    t.Real("m_RadialSpeed", m_RadialSpeed, 10.05).Limits(0.1, 20).Caption("Radial Speed").UiRange(0, 20);
+    t.Int("m_iNumShapesPerArm", m_iNumShapesPerArm, 75)
+        .Limits(1, 150)
+        .Caption("Number of Shapes Per Arm");
+    t.Real("m_RadialSpeed", m_RadialSpeed, 10.05)
+        .Limits(0.1, 20)
+        .Caption("Radial Speed")
+        .UiRange(0, 20);
     t.Real("m_ShapeDiam", m_ShapeDiam, 5.5).Limits(1, 10).Caption("Shape Diameter");
 }
 

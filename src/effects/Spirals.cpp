@@ -7,7 +7,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {" wriggle ", " writhe ", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 270, .pszDialogCaption = "Spirals Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 270,
+                          .pszDialogCaption = "Spirals Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 
@@ -24,7 +28,9 @@ void CSpirals::Describe(CParamTable& t) {
     t.Colour("m_Color", m_Color, RGB(128, 155, 128)).Caption("Color");
     t.Real("m_DegsStartAngle", m_DegsStartAngle, 0.0).Caption("Angle Start Angle").UiRange(0, 360);
     t.Enum("m_eAngleReact", m_eAngleReact, 2).Labels(IMAGE_REACTION_LABELS).Caption("Angle React");
-    t.Enum("m_eColorsReact", m_eColorsReact, 2).Labels(IMAGE_REACTION_LABELS).Caption("Colors React");
+    t.Enum("m_eColorsReact", m_eColorsReact, 2)
+        .Labels(IMAGE_REACTION_LABELS)
+        .Caption("Colors React");
     t.Enum("m_eDiamReact", m_eDiamReact, 2).Labels(IMAGE_REACTION_LABELS).Caption("Diameter React");
     t.Enum("m_eLenReact", m_eLenReact, 2).Labels(IMAGE_REACTION_LABELS).Caption("Len React");
     t.Int("m_iNumSpirals", m_iNumSpirals, 250).Limits(1, 500).Caption("Number of Spirals");

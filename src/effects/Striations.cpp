@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {"Striating...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 315, .pszDialogCaption = "Striations Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::VignetteOrNone};
+const CFilterInfo INFO = {.iDialogId = 315,
+                          .pszDialogCaption = "Striations Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .eMixRule = EMixRule::VignetteOrNone};
 
 } // namespace
 

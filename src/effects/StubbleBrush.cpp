@@ -1,14 +1,18 @@
 #include "StubbleBrush.h"
 
-#include "engine/Enumerations.h"
 #include "Palettes.h"
+#include "engine/Enumerations.h"
 
 namespace {
 
 const char* const STATUS_TEXTS[] = {"Getting turpentine ...", "Stubbling...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 288, .pszDialogCaption = "Stubble Brush Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .eMixRule = EMixRule::None};
+const CFilterInfo INFO = {.iDialogId = 288,
+                          .pszDialogCaption = "Stubble Brush Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .eMixRule = EMixRule::None};
 
 } // namespace
 

@@ -16,13 +16,16 @@ const char* const STAGE_TEXTS[] = {"Sharpening pencils...", "Laying eggs...", "S
 
 // What refuses the settings dialog's OK.
 const char* CheckSettings(const IRowValues& v) {
-     return v.Number("m_bAngle") == 0 && v.Number("m_bIntensity") == 0 &&
-                    v.Number("m_bSize") == 0
-                ? "Choose at least one of:\nAngle, Intensity, Size"
-                : nullptr;
+    return v.Number("m_bAngle") == 0 && v.Number("m_bIntensity") == 0 && v.Number("m_bSize") == 0
+               ? "Choose at least one of:\nAngle, Intensity, Size"
+               : nullptr;
 }
 
-const CFilterInfo INFO = {.iDialogId = 168, .pszDialogCaption = "Swarm Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pfnOkCheck = CheckSettings};
+const CFilterInfo INFO = {.iDialogId = 168,
+                          .pszDialogCaption = "Swarm Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .pfnOkCheck = CheckSettings};
 
 // Gives the force field back to the pool however the drawing ends.
 struct CFieldGuard {

@@ -17,16 +17,19 @@ namespace {
 
 const char* const TEXT_REACTION[] = {"Darker prints more", "Colors from image", nullptr};
 
-
 const char* const STATUS_TEXTS[] = {"Composing...", "Looking for some ink...", nullptr};
 const char* const STAGE_TEXTS[] = {"Compositing...", nullptr};
 
 // What refuses the settings dialog's OK.
 const char* CheckSettings(const IRowValues& v) {
-     return v.Text("m_szPhrase").size() >= 256 ? "Too many characters in the phrases" : nullptr;
+    return v.Text("m_szPhrase").size() >= 256 ? "Too many characters in the phrases" : nullptr;
 }
 
-const CFilterInfo INFO = {.iDialogId = 221, .pszDialogCaption = "Text Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .pfnOkCheck = CheckSettings};
+const CFilterInfo INFO = {.iDialogId = 221,
+                          .pszDialogCaption = "Text Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .pfnOkCheck = CheckSettings};
 
 } // namespace
 
@@ -61,7 +64,9 @@ const CFilterInfo& CTextPrint::Info() const {
 
 void CTextPrint::Describe(CParamTable& t) {
     m_Bkg.Describe(t);
-    t.Colour("m_colFore", m_colFore, RGB(255, 255, 255)).Caption("Text Color").EnabledWhen("m_eReact", EEnableOp::Equal, 0);
+    t.Colour("m_colFore", m_colFore, RGB(255, 255, 255))
+        .Caption("Text Color")
+        .EnabledWhen("m_eReact", EEnableOp::Equal, 0);
     t.Enum("m_eReact", m_eReact, 0).Caption("Printing").Labels(TEXT_REACTION);
     t.UInt("m_iNumXTiles", m_iNumXTiles, 105).Caption("Prints Across").UiRange(5, 300);
     t.Text("m_FaceName", m_FaceName, 260, "Arial").Caption("Font").Show(EShowAs::FontList);

@@ -6,7 +6,11 @@ const char* const STATUS_TEXTS[] = {"Abstract signs...", "Small scratches...", "
                                     "Frenetic rhythm...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 253, .pszDialogCaption = "Mark Tobey Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 4};
+const CFilterInfo INFO = {.iDialogId = 253,
+                          .pszDialogCaption = "Mark Tobey Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 4};
 
 } // namespace
 

@@ -5,7 +5,11 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {" splurge and blurge ", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 303, .pszDialogCaption = "Transparent Split Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1};
+const CFilterInfo INFO = {.iDialogId = 303,
+                          .pszDialogCaption = "Transparent Split Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1};
 
 } // namespace
 

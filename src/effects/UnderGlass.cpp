@@ -5,7 +5,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {"...under glass...", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 309, .pszDialogCaption = "Under Glass", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .eMixRule = EMixRule::None};
+const CFilterInfo INFO = {.iDialogId = 309,
+                          .pszDialogCaption = "Under Glass",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .eMixRule = EMixRule::None};
 
 } // namespace
 

@@ -5,7 +5,12 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"Glug...Glug...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 304, .pszDialogCaption = "Under Water Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 0};
+const CFilterInfo INFO = {.iDialogId = 304,
+                          .pszDialogCaption = "Under Water Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iInitialUseCount = 0};
 
 } // namespace
 

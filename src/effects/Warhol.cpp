@@ -16,7 +16,13 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {"Mary Mary...", "Creating...", "Splodging...", nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 159, .pszDialogCaption = "Warhol Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iInitialUseCount = 0, .pszSeedButton = "Color Randomise", .nSeedEntries = 12};
+const CFilterInfo INFO = {.iDialogId = 159,
+                          .pszDialogCaption = "Warhol Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iInitialUseCount = 0,
+                          .pszSeedButton = "Color Randomise",
+                          .nSeedEntries = 12};
 
 // Tiles beyond the dialog's limit, and colours beyond one per tone, only come
 // from hand-edited presets; they are held to what the print can show.

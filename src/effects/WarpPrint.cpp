@@ -21,7 +21,9 @@ const CFilterInfo& CWarpPrint::Info() const {
 }
 
 void CWarpPrint::Describe(CParamTable& t) {
-    t.Int("m_iNumWarpLines", m_iNumWarpLines, 10500).Caption("Number of Warp Lines").UiRange(1, 25000);
+    t.Int("m_iNumWarpLines", m_iNumWarpLines, 10500)
+        .Caption("Number of Warp Lines")
+        .UiRange(1, 25000);
     t.Real("m_Error", m_Error, 2.6).Limits(0.2, 5).Caption("Error");
     t.Colours("m_Palette", m_Palette, 16, STANDARD_PALETTE).Caption("Palette");
 }

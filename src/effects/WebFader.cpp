@@ -5,7 +5,13 @@ namespace {
 const char* const STATUS_TEXTS[] = {nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {.iDialogId = 204, .pszDialogCaption = "WEB Fading Settings", .ppszStatusTexts = STATUS_TEXTS, .ppszStageTexts = STAGE_TEXTS, .iPreviewLevel = 1, .iInitialUseCount = 4, .eMixRule = EMixRule::WideVignette};
+const CFilterInfo INFO = {.iDialogId = 204,
+                          .pszDialogCaption = "WEB Fading Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .iPreviewLevel = 1,
+                          .iInitialUseCount = 4,
+                          .eMixRule = EMixRule::WideVignette};
 
 } // namespace
 

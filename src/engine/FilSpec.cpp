@@ -54,8 +54,12 @@ std::string DefaultPresetFile() {
     return g_szPresetsFolder + "/Default.zrf";
 }
 
-void SetPluginMode(bool bPlugin) { g_bPluginMode = bPlugin; }
-void SetSeedSource(PFNSeedSource pfn) { g_pfnSeedSource = pfn; }
+void SetPluginMode(bool bPlugin) {
+    g_bPluginMode = bPlugin;
+}
+void SetSeedSource(PFNSeedSource pfn) {
+    g_pfnSeedSource = pfn;
+}
 
 CFilSpec::CFilSpec(const CFilSpec& other)
     : m_Mix(other.m_Mix), m_Hsv(other.m_Hsv), m_uSeed(other.m_uSeed), m_bKeepSeedOnce(false),
@@ -78,7 +82,9 @@ CFilSpec& CFilSpec::operator=(const CFilSpec& other) {
     return *this;
 }
 
-CFilSpec::~CFilSpec() { m_Context.psOp.Reset(); }
+CFilSpec::~CFilSpec() {
+    m_Context.psOp.Reset();
+}
 
 void CFilSpec::SetFilter(int iType, bool bAutoParams) {
     m_Hsv.SetDefault();
@@ -234,17 +240,25 @@ const char* CFilSpec::GetFilterName() const {
     return m_pFilter->GetName();
 }
 
-int CFilSpec::GetFilterType() const { return m_pFilter ? m_pFilter->GetType() : NULL_FILTER; }
+int CFilSpec::GetFilterType() const {
+    return m_pFilter ? m_pFilter->GetType() : NULL_FILTER;
+}
 
 int CFilSpec::GetFilterRow() const {
     return m_pFilter ? GetFilterIndex(m_pFilter->GetType()) : NULL_FILTER;
 }
 
-bool CFilSpec::HasVectorOutput() const { return m_pFilter && m_pFilter->m_bHasVectorOutput; }
+bool CFilSpec::HasVectorOutput() const {
+    return m_pFilter && m_pFilter->m_bHasVectorOutput;
+}
 
-void CFilSpec::ChooseMixForFilter() { ::ChooseMixForFilter(GetFilterType(), m_Mix); }
+void CFilSpec::ChooseMixForFilter() {
+    ::ChooseMixForFilter(GetFilterType(), m_Mix);
+}
 
-void CFilSpec::ChooseVignetteMix() { ::ChooseVignetteMix(m_Mix); }
+void CFilSpec::ChooseVignetteMix() {
+    ::ChooseVignetteMix(m_Mix);
+}
 
 bool CFilSpec::SavePreset(const char* pszFileName) const {
     if (!pszFileName) {

@@ -39,7 +39,9 @@ void SetStatusText(CRenderContext* pProgress, const char* pszText) {
     if (pProgress) pProgress->SetStatus(pszText);
 }
 
-bool FilterContext::AbortRequested() const { return progress && progress->AbortRequested(); }
+bool FilterContext::AbortRequested() const {
+    return progress && progress->AbortRequested();
+}
 
 bool FilterContext::CheckContext() const {
     if (!pdcIn || !pdcIn->IsValid()) return ZLog(LOG_PENDING, "COK: bad pdcIn\n"), false;
@@ -73,7 +75,9 @@ int FilterContext::GetAALevel() const {
     return x;
 }
 
-void CFilter::AutoChoose(CHsvSelection&, SIZE) { Table().ChooseWithinLimits(); }
+void CFilter::AutoChoose(CHsvSelection&, SIZE) {
+    Table().ChooseWithinLimits();
+}
 
 bool CFilter::Apply(FilterContext&) {
     ZLog(LOG_PENDING, "%s is not available in this build", GetName());
@@ -88,10 +92,14 @@ CParamTable CFilter::Table() const {
     return t;
 }
 
-void CFilter::Serialize(std::FILE* pFile, bool bSave) { Table().Serialize(pFile, bSave); }
+void CFilter::Serialize(std::FILE* pFile, bool bSave) {
+    Table().Serialize(pFile, bSave);
+}
 
 bool CFilter::Equals(const CFilter& other) const {
     return other.GetType() == GetType() && Table().Equal(other.Table());
 }
 
-void CFilter::SetTableDefaults() { Table().SetDefaults(); }
+void CFilter::SetTableDefaults() {
+    Table().SetDefaults();
+}

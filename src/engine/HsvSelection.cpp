@@ -13,9 +13,13 @@ CHsvSelection::CHsvSelection(COLORREF col) {
     UpdateRgb();
 }
 
-CHsvSelection::CHsvSelection(double dHue, double dSat, double dVal) { SetHsv(dHue, dSat, dVal); }
+CHsvSelection::CHsvSelection(double dHue, double dSat, double dVal) {
+    SetHsv(dHue, dSat, dVal);
+}
 
-void CHsvSelection::SetDefault() { *this = CHsvSelection(); }
+void CHsvSelection::SetDefault() {
+    *this = CHsvSelection();
+}
 
 void CHsvSelection::SetHsv(double dHue, double dSat, double dVal) {
     m_Hue = dHue;
@@ -34,13 +38,17 @@ void CHsvSelection::SetVal(double dVal) {
     UpdateRgb();
 }
 
-void CHsvSelection::SetSmooth(int n) { m_iSmooth = std::clamp(n, -1, 8); }
+void CHsvSelection::SetSmooth(int n) {
+    m_iSmooth = std::clamp(n, -1, 8);
+}
 
 void CHsvSelection::UpdateRgb() {
     // Bring the hue into [0, 360); a hue too large to step down is taken as 0.
     if (!(std::abs(m_Hue) < 1e9)) m_Hue = 0.0;
-    while (m_Hue < 0.0) m_Hue += 360.0;
-    while (m_Hue >= 360.0) m_Hue -= 360.0;
+    while (m_Hue < 0.0)
+        m_Hue += 360.0;
+    while (m_Hue >= 360.0)
+        m_Hue -= 360.0;
     if (!(m_Sat >= 0.0 && m_Sat <= 1.0)) m_Sat = std::clamp(m_Sat == m_Sat ? m_Sat : 0.0, 0.0, 1.0);
     if (!(m_Val >= 0.0 && m_Val <= 1.0)) m_Val = std::clamp(m_Val == m_Val ? m_Val : 1.0, 0.0, 1.0);
     double r, g, b;

@@ -37,14 +37,14 @@ bool AAMixBlit(CDADC* pdcDrw, const CDADC* pdcFil, const CDADC* pdcIn, const CMi
 
 // How the wizard draws a mix for an effect; each effect names its rule.
 enum class EMixRule : std::uint8_t {
-    Default,         // mostly none, else a soft ellipse or an edge gradient
-    None,            // the effect's picture alone
-    NoneOrGradient,  // none, or a gradient from one edge
-    WideVignette,    // a wide, sharp ellipse or rectangle
-    VignetteOrNone,  // a softer ellipse or rectangle, now and then none
-    TopToBottom,     // a gradient from the top
-    Vignette,        // the random vignette
-    EllipseOrFrame,  // a middling ellipse or rectangle
+    Default,        // mostly none, else a soft ellipse or an edge gradient
+    None,           // the effect's picture alone
+    NoneOrGradient, // none, or a gradient from one edge
+    WideVignette,   // a wide, sharp ellipse or rectangle
+    VignetteOrNone, // a softer ellipse or rectangle, now and then none
+    TopToBottom,    // a gradient from the top
+    Vignette,       // the random vignette
+    EllipseOrFrame, // a middling ellipse or rectangle
 };
 
 // Random mix settings for an effect (by its rule, or by its type through the

@@ -30,7 +30,9 @@ void CBkg::Describe(CParamTable& t, const CBkg& defaults) {
     t.Colour("BKG_Col1", m_col1, defaults.m_col1).Caption("First Color");
     t.Colour("BKG_Col2", m_col2, defaults.m_col2).Caption("Second Color");
     t.Bool("BKG_Image", m_bImage, defaults.m_bImage).Caption("Use the image as background");
-    t.Real("BKG_RippleFreq", m_RippleFreq, defaults.m_RippleFreq).Caption("Ripple Frequency").UiRange(0, 50);
+    t.Real("BKG_RippleFreq", m_RippleFreq, defaults.m_RippleFreq)
+        .Caption("Ripple Frequency")
+        .UiRange(0, 50);
 }
 
 namespace {
@@ -53,7 +55,9 @@ namespace {
 // The rings of the circular and elliptical gradients, outermost first, with
 // the 3-pixel pen: drawn row by row so each pixel is written once (the same
 // pixels as one ellipse after another).
-bool RingsAborted(void* p) { return Aborted(static_cast<CRenderContext*>(p)); }
+bool RingsAborted(void* p) {
+    return Aborted(static_cast<CRenderContext*>(p));
+}
 
 void DrawRings(gdi::CDC& dc, const std::vector<gdi::CEllipseRing>& vRings,
                CRenderContext* pProgress) {
@@ -219,10 +223,17 @@ const COLORREF CWall::MORTAR_COLOURS[NUM_MORTAR_COLOURS] = {
     RGB(143, 143, 135), RGB(164, 148, 174), RGB(110, 135, 105), RGB(85, 111, 84), RGB(98, 136, 99)};
 
 void CWall::Describe(CParamTable& t) {
-    t.Real("WALL_m_BrickWidthPcent", m_BrickWidthPcent, 12.5).Limits(5, 20).Caption("Brick Width %");
-    t.Real("WALL_m_GeomRegularity", m_GeomRegularity, 0.75).Caption("Brick Regularity").UiRange(0, 1);
-    t.Real("WALL_m_ColorRegularity", m_ColorRegularity, 0.75).Caption("Brick Color Regularity").UiRange(0, 1);
-    t.Colour("WALL_m_BaseBrickColor", m_BaseBrickColor, BRICK_COLOURS[0]).Caption("Base Brick Color");
+    t.Real("WALL_m_BrickWidthPcent", m_BrickWidthPcent, 12.5)
+        .Limits(5, 20)
+        .Caption("Brick Width %");
+    t.Real("WALL_m_GeomRegularity", m_GeomRegularity, 0.75)
+        .Caption("Brick Regularity")
+        .UiRange(0, 1);
+    t.Real("WALL_m_ColorRegularity", m_ColorRegularity, 0.75)
+        .Caption("Brick Color Regularity")
+        .UiRange(0, 1);
+    t.Colour("WALL_m_BaseBrickColor", m_BaseBrickColor, BRICK_COLOURS[0])
+        .Caption("Base Brick Color");
     // The file format keeps a line under the mortar colour's key, but it holds
     // the brick width again.
     t.Real("WALL_m_BaseMortarColor", m_BrickWidthPcent, 12.5).Flags(PARAM_ALIAS);
@@ -243,10 +254,16 @@ void CFleck::Describe(CParamTable& t) {
 }
 
 void CFleck::Describe(CParamTable& t, const CFleck& defaults) {
-    t.Real("Fleck_Angle", m_Angle, defaults.m_Angle).Caption("Stroke Angle (rad)").UiRange(0, 6.2832);
+    t.Real("Fleck_Angle", m_Angle, defaults.m_Angle)
+        .Caption("Stroke Angle (rad)")
+        .UiRange(0, 6.2832);
     t.UInt("Fleck_iType", m_iType, defaults.m_iType).Caption("Stroke Direction Type").UiRange(0, 3);
-    t.Int("Fleck_pntCenter_x", m_pntCenter.x, defaults.m_pntCenter.x).Caption("Stroke Center X").UiRange(0, 8500);
-    t.Int("Fleck_pntCenter_y", m_pntCenter.y, defaults.m_pntCenter.y).Caption("Stroke Center Y").UiRange(0, 8500);
+    t.Int("Fleck_pntCenter_x", m_pntCenter.x, defaults.m_pntCenter.x)
+        .Caption("Stroke Center X")
+        .UiRange(0, 8500);
+    t.Int("Fleck_pntCenter_y", m_pntCenter.y, defaults.m_pntCenter.y)
+        .Caption("Stroke Center Y")
+        .UiRange(0, 8500);
 }
 
 void CEffectSource::Describe(CParamTable& t) {
@@ -254,12 +271,20 @@ void CEffectSource::Describe(CParamTable& t) {
 }
 
 void CEffectSource::Describe(CParamTable& t, const CEffectSource& defaults) {
-    t.Real("EFFSRC_m_RadiusPcent", m_RadiusPcent, defaults.m_RadiusPcent).Limits(0, 100).Caption("Source Radius %");
-    t.Real("EFFSRC_m_DegsAngle", m_DegsAngle, defaults.m_DegsAngle).Caption("Source Angle (deg)").UiRange(0, 360);
+    t.Real("EFFSRC_m_RadiusPcent", m_RadiusPcent, defaults.m_RadiusPcent)
+        .Limits(0, 100)
+        .Caption("Source Radius %");
+    t.Real("EFFSRC_m_DegsAngle", m_DegsAngle, defaults.m_DegsAngle)
+        .Caption("Source Angle (deg)")
+        .UiRange(0, 360);
     t.Real("EFFSRC_m_Posx", m_Posx, defaults.m_Posx).Caption("Source X").UiRange(-1, 1);
     t.Real("EFFSRC_m_Posy", m_Posy, defaults.m_Posy).Caption("Source Y").UiRange(-1, 1);
-    t.Enum("EFFSRC_m_eSrcGeom", m_eSrcGeom, defaults.m_eSrcGeom).Caption("Source Shape").Labels(SOURCE_GEOMETRY);
-    t.Int("EFFSRC_m_iNumSides", m_iNumSides, defaults.m_iNumSides).Caption("Source Sides").UiRange(3, 12);
+    t.Enum("EFFSRC_m_eSrcGeom", m_eSrcGeom, defaults.m_eSrcGeom)
+        .Caption("Source Shape")
+        .Labels(SOURCE_GEOMETRY);
+    t.Int("EFFSRC_m_iNumSides", m_iNumSides, defaults.m_iNumSides)
+        .Caption("Source Sides")
+        .UiRange(3, 12);
 }
 
 void CEffectSource::SetEffSrcData(int eSrcGeom, double dPosx, double dPosy, double dRadiusPcent,
@@ -306,6 +331,8 @@ CRealPoint CEffectSource::GetSourcePoint(double t, SIZE szImage) const {
 void CPopFeature::Describe(CParamTable& t, const CPopFeature& defaults) {
     t.Colour("m_colBack", m_colBack, defaults.m_colBack).Caption("Background Color");
     t.Colour("m_colFore", m_colFore, defaults.m_colFore).Caption("Fore Color");
-    t.Real("m_FeatureSize", m_FeatureSize, defaults.m_FeatureSize).Caption("Feature Size").UiRange(0, 1);
+    t.Real("m_FeatureSize", m_FeatureSize, defaults.m_FeatureSize)
+        .Caption("Feature Size")
+        .UiRange(0, 1);
     t.Enum("m_eGeom", m_eGeom, defaults.m_eGeom).Caption("Shape").Labels(POP_FEATURE_GEOMETRY);
 }

@@ -77,14 +77,22 @@ void CParamTable::SetDefaults() {
     for (const CParamRow& r : m_Rows) {
         if (r.uFlags & PARAM_ALIAS) continue;
         switch (r.eKind) {
-        case EParamKind::Real: *static_cast<double*>(r.pValue) = r.dDefault; break;
+        case EParamKind::Real:
+            *static_cast<double*>(r.pValue) = r.dDefault;
+            break;
         case EParamKind::Int:
-        case EParamKind::Enum: *static_cast<int*>(r.pValue) = static_cast<int>(r.dDefault); break;
+        case EParamKind::Enum:
+            *static_cast<int*>(r.pValue) = static_cast<int>(r.dDefault);
+            break;
         case EParamKind::UInt:
             *static_cast<unsigned*>(r.pValue) = static_cast<unsigned>(r.dDefault);
             break;
-        case EParamKind::Bool: *static_cast<bool*>(r.pValue) = r.dDefault != 0.0; break;
-        case EParamKind::Colour: *static_cast<COLORREF*>(r.pValue) = r.colDefault; break;
+        case EParamKind::Bool:
+            *static_cast<bool*>(r.pValue) = r.dDefault != 0.0;
+            break;
+        case EParamKind::Colour:
+            *static_cast<COLORREF*>(r.pValue) = r.colDefault;
+            break;
         case EParamKind::ColourList:
             if (r.pDefaults)
                 std::memcpy(r.pValue, r.pDefaults, sizeof(COLORREF) * std::size_t(r.nCount));
@@ -103,13 +111,19 @@ void CParamTable::Serialize(std::FILE* pFile, bool bSave) {
     for (const CParamRow& r : m_Rows) {
         if (r.uFlags & PARAM_NOT_WRITTEN) continue;
         switch (r.eKind) {
-        case EParamKind::Real: SerializeReal(pFile, r.pszKey, *static_cast<double*>(r.pValue), bSave); break;
+        case EParamKind::Real:
+            SerializeReal(pFile, r.pszKey, *static_cast<double*>(r.pValue), bSave);
+            break;
         case EParamKind::Int:
-        case EParamKind::Enum: SerializeInt(pFile, r.pszKey, *static_cast<int*>(r.pValue), bSave); break;
+        case EParamKind::Enum:
+            SerializeInt(pFile, r.pszKey, *static_cast<int*>(r.pValue), bSave);
+            break;
         case EParamKind::UInt:
             SerializeUInt(pFile, r.pszKey, *static_cast<unsigned*>(r.pValue), bSave);
             break;
-        case EParamKind::Bool: SerializeFlag(pFile, r.pszKey, *static_cast<bool*>(r.pValue), bSave); break;
+        case EParamKind::Bool:
+            SerializeFlag(pFile, r.pszKey, *static_cast<bool*>(r.pValue), bSave);
+            break;
         case EParamKind::Colour:
             SerializeColour(pFile, r.pszKey, *static_cast<COLORREF*>(r.pValue), bSave);
             break;
@@ -122,7 +136,8 @@ void CParamTable::Serialize(std::FILE* pFile, bool bSave) {
         }
     }
     if (!bSave)
-        for (const auto& fn : m_vAfterRead) fn();
+        for (const auto& fn : m_vAfterRead)
+            fn();
 }
 
 bool CParamTable::Equal(const CParamTable& other, EParamEquality eRule) const {
@@ -135,12 +150,18 @@ bool CParamTable::Equal(const CParamTable& other, EParamEquality eRule) const {
             continue;
         bool bSame = true;
         switch (a.eKind) {
-        case EParamKind::Real: bSame = a.RealRef() == b.RealRef(); break;
-        case EParamKind::Bool: bSame = a.BoolRef() == b.BoolRef(); break;
+        case EParamKind::Real:
+            bSame = a.RealRef() == b.RealRef();
+            break;
+        case EParamKind::Bool:
+            bSame = a.BoolRef() == b.BoolRef();
+            break;
         case EParamKind::Text:
             bSame = std::strncmp(a.TextBuffer(), b.TextBuffer(), std::size_t(a.nCount)) == 0;
             break;
-        default: bSame = std::memcmp(a.pValue, b.pValue, a.ValueBytes()) == 0; break;
+        default:
+            bSame = std::memcmp(a.pValue, b.pValue, a.ValueBytes()) == 0;
+            break;
         }
         if (!bSame) return false;
     }
@@ -151,17 +172,20 @@ void CParamTable::ChooseWithinLimits() {
     for (const CParamRow& r : m_Rows) {
         if (!r.bLimits || (r.uFlags & PARAM_ALIAS)) continue;
         switch (r.eKind) {
-        case EParamKind::Real: *static_cast<double*>(r.pValue) = RandomReal(r.dLo, r.dHi); break;
+        case EParamKind::Real:
+            *static_cast<double*>(r.pValue) = RandomReal(r.dLo, r.dHi);
+            break;
         case EParamKind::Int:
         case EParamKind::Enum:
             *static_cast<int*>(r.pValue) =
                 RandomInt(static_cast<int>(r.dLo), static_cast<int>(r.dHi));
             break;
         case EParamKind::UInt:
-            *static_cast<unsigned*>(r.pValue) = static_cast<unsigned>(
-                RandomInt(static_cast<int>(r.dLo), static_cast<int>(r.dHi)));
+            *static_cast<unsigned*>(r.pValue) =
+                static_cast<unsigned>(RandomInt(static_cast<int>(r.dLo), static_cast<int>(r.dHi)));
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -260,34 +284,49 @@ char* CParamRow::TextBuffer() const {
 
 std::size_t CParamRow::ValueBytes() const {
     switch (eKind) {
-    case EParamKind::Real: return sizeof(double);
+    case EParamKind::Real:
+        return sizeof(double);
     case EParamKind::Int:
-    case EParamKind::Enum: return sizeof(int);
-    case EParamKind::UInt: return sizeof(unsigned);
-    case EParamKind::Bool: return sizeof(bool);
-    case EParamKind::Colour: return sizeof(COLORREF);
-    case EParamKind::ColourList: return sizeof(COLORREF) * std::size_t(nCount);
-    case EParamKind::Text: return std::size_t(nCount);
+    case EParamKind::Enum:
+        return sizeof(int);
+    case EParamKind::UInt:
+        return sizeof(unsigned);
+    case EParamKind::Bool:
+        return sizeof(bool);
+    case EParamKind::Colour:
+        return sizeof(COLORREF);
+    case EParamKind::ColourList:
+        return sizeof(COLORREF) * std::size_t(nCount);
+    case EParamKind::Text:
+        return std::size_t(nCount);
     }
     return 0;
 }
 
 double CParamRow::Number() const {
     switch (eKind) {
-    case EParamKind::Real: return RealRef();
+    case EParamKind::Real:
+        return RealRef();
     case EParamKind::Int:
-    case EParamKind::Enum: return IntRef();
-    case EParamKind::UInt: return UIntRef();
-    case EParamKind::Bool: return BoolRef() ? 1.0 : 0.0;
-    case EParamKind::Colour: return ColourRef();
-    default: return 0.0;
+    case EParamKind::Enum:
+        return IntRef();
+    case EParamKind::UInt:
+        return UIntRef();
+    case EParamKind::Bool:
+        return BoolRef() ? 1.0 : 0.0;
+    case EParamKind::Colour:
+        return ColourRef();
+    default:
+        return 0.0;
     }
 }
 
 void CParamRow::SetNumber(double d) const {
     if (std::isnan(d)) return;
     switch (eKind) {
-    case EParamKind::Real: RealRef() = d; break;
+    case EParamKind::Real:
+        RealRef() = d;
+        break;
     case EParamKind::Int:
     case EParamKind::Enum:
         IntRef() = static_cast<int>(std::clamp(std::round(d), double(INT_MIN), double(INT_MAX)));
@@ -295,21 +334,27 @@ void CParamRow::SetNumber(double d) const {
     case EParamKind::UInt:
         UIntRef() = static_cast<unsigned>(std::clamp(std::round(d), 0.0, double(UINT_MAX)));
         break;
-    case EParamKind::Bool: BoolRef() = d != 0.0; break;
+    case EParamKind::Bool:
+        BoolRef() = d != 0.0;
+        break;
     case EParamKind::Colour:
         ColourRef() = static_cast<COLORREF>(std::clamp(d, 0.0, double(0xFFFFFF)));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 std::string CParamRow::ToText() const {
     switch (eKind) {
-    case EParamKind::Real: return FormatNumber(RealRef(), false);
+    case EParamKind::Real:
+        return FormatNumber(RealRef(), false);
     case EParamKind::Int:
     case EParamKind::Enum:
-    case EParamKind::UInt: return FormatNumber(Number(), true);
-    case EParamKind::Bool: return BoolRef() ? "1" : "0";
+    case EParamKind::UInt:
+        return FormatNumber(Number(), true);
+    case EParamKind::Bool:
+        return BoolRef() ? "1" : "0";
     case EParamKind::Colour: {
         const COLORREF c = ColourRef();
         return CFormatString("%d,%d,%d", GetRValue(c), GetGValue(c), GetBValue(c));
@@ -318,12 +363,13 @@ std::string CParamRow::ToText() const {
         std::string s;
         for (int i = 0; i < nCount; ++i) {
             const COLORREF c = ColourList()[i];
-            s += CFormatString("%s%d,%d,%d", i ? " " : "", GetRValue(c), GetGValue(c),
-                               GetBValue(c));
+            s +=
+                CFormatString("%s%d,%d,%d", i ? " " : "", GetRValue(c), GetGValue(c), GetBValue(c));
         }
         return s;
     }
-    case EParamKind::Text: return std::string(TextBuffer(), strnlen(TextBuffer(), nCount));
+    case EParamKind::Text:
+        return std::string(TextBuffer(), strnlen(TextBuffer(), nCount));
     }
     return {};
 }
@@ -333,9 +379,9 @@ bool CParamRow::FromText(const std::string& szText, std::string& szError) const 
     double dRangeLo = 0, dRangeHi = 0;
     const bool bRange = Range(dRangeLo, dRangeHi);
     const bool bInteger = eKind != EParamKind::Real;
-    std::string szRange = bRange ? FormatNumber(dRangeLo, bInteger) + ".." +
-                                       FormatNumber(dRangeHi, bInteger)
-                                 : std::string("any number");
+    std::string szRange =
+        bRange ? FormatNumber(dRangeLo, bInteger) + ".." + FormatNumber(dRangeHi, bInteger)
+               : std::string("any number");
     if (LabelCount() > 0) {
         szRange += ":";
         for (int i = 0; i < LabelCount(); ++i)
@@ -414,8 +460,8 @@ bool CParamRow::Clamp() const {
     const double dClamped = std::isnan(d) ? dRangeLo : std::clamp(d, dRangeLo, dRangeHi);
     if (dClamped == d) return false;
     SetNumber(eKind == EParamKind::Real ? dClamped
-              : dClamped >= 0         ? std::floor(dClamped)
-                                      : std::ceil(dClamped));
+              : dClamped >= 0           ? std::floor(dClamped)
+                                        : std::ceil(dClamped));
     return true;
 }
 
@@ -442,8 +488,7 @@ std::string CParamTable::CaptionOf(const CParamRow& row) const {
     std::string s = row.pszCaption ? row.pszCaption : row.pszKey;
     // Records repeated in one effect share their keys: number them.
     const int iOccurrence = Occurrence(row);
-    if (iOccurrence > 0 || Find(row.pszKey, 1))
-        s = std::to_string(iOccurrence + 1) + ": " + s;
+    if (iOccurrence > 0 || Find(row.pszKey, 1)) s = std::to_string(iOccurrence + 1) + ": " + s;
     return s;
 }
 
@@ -453,10 +498,14 @@ bool CParamTable::IsEnabled(const CParamRow& row) const {
     if (!pSource) return true;
     const double v = pSource->Number();
     switch (row.eEnableOp) {
-    case EEnableOp::NotEqual: return v != row.dEnableValue;
-    case EEnableOp::Equal: return v == row.dEnableValue;
-    case EEnableOp::Greater: return v > row.dEnableValue;
-    case EEnableOp::Always: break;
+    case EEnableOp::NotEqual:
+        return v != row.dEnableValue;
+    case EEnableOp::Equal:
+        return v == row.dEnableValue;
+    case EEnableOp::Greater:
+        return v > row.dEnableValue;
+    case EEnableOp::Always:
+        break;
     }
     return true;
 }

@@ -44,12 +44,12 @@ struct CParamRow {
     const char* pszKey = "";
     EParamKind eKind = EParamKind::Int;
     void* pValue = nullptr;
-    int nCount = 1;                       // colours in a list; bytes of a text buffer
-    double dDefault = 0.0;                // reals, integers, enumerations, flags
+    int nCount = 1;        // colours in a list; bytes of a text buffer
+    double dDefault = 0.0; // reals, integers, enumerations, flags
     COLORREF colDefault = 0;
-    const COLORREF* pDefaults = nullptr;  // a list's defaults; nullptr: set by the constructor
-    const char* pszDefault = nullptr;     // a text's default
-    bool bLimits = false;                 // the catalogue's limits: the random choice's range
+    const COLORREF* pDefaults = nullptr; // a list's defaults; nullptr: set by the constructor
+    const char* pszDefault = nullptr;    // a text's default
+    bool bLimits = false;                // the catalogue's limits: the random choice's range
     double dLo = 0.0;
     double dHi = 0.0;
     std::uint8_t uFlags = 0;

@@ -72,7 +72,8 @@ bool AlphaBlend(CDC& dst, int x, int y, int w, int h, const CDC& src, int xs, in
         for (std::size_t i = 0; i < nCols; ++i, pD += iDstBytes) {
             if (pSpans) {
                 const int xd = xd0 + static_cast<int>(i);
-                while (iSpan < pSpans->size() && (*pSpans)[iSpan].x1 <= xd) ++iSpan;
+                while (iSpan < pSpans->size() && (*pSpans)[iSpan].x1 <= xd)
+                    ++iSpan;
                 if (iSpan == pSpans->size() || xd < (*pSpans)[iSpan].x0) continue;
             }
             const std::uint8_t* pS = pSrcRow + vSrcOff[i];

@@ -30,8 +30,7 @@ std::unique_ptr<CBitmap> CBitmap::Create(std::int32_t iWidth, std::int32_t iHeig
 }
 
 std::unique_ptr<CBitmap> CBitmap::View(std::int32_t iWidth, std::int32_t iHeight, int iBpp,
-                                       std::uint8_t* pBits, std::uint32_t uStride,
-                                       bool bTopDown) {
+                                       std::uint8_t* pBits, std::uint32_t uStride, bool bTopDown) {
     if (iWidth < 1 || iHeight < 1 || !pBits) return nullptr;
     if (uStride < StrideFor(iWidth, iBpp)) return nullptr;
     std::unique_ptr<CBitmap> p(new CBitmap);
@@ -51,9 +50,14 @@ CBitmap::~CBitmap() {
 COLORREF CBitmap::ReadPixel(std::int32_t x, std::int32_t y) const {
     const std::uint8_t* pRow = Row(y);
     switch (m_iBpp) {
-    case 1: return (pRow[x >> 3] & (0x80 >> (x & 7))) ? RGB(255, 255, 255) : RGB(0, 0, 0);
-    case 32: pRow += std::size_t(x) * 4; return RGB(pRow[2], pRow[1], pRow[0]);
-    default: pRow += std::size_t(x) * 3; return RGB(pRow[2], pRow[1], pRow[0]);
+    case 1:
+        return (pRow[x >> 3] & (0x80 >> (x & 7))) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    case 32:
+        pRow += std::size_t(x) * 4;
+        return RGB(pRow[2], pRow[1], pRow[0]);
+    default:
+        pRow += std::size_t(x) * 3;
+        return RGB(pRow[2], pRow[1], pRow[0]);
     }
 }
 

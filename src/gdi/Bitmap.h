@@ -20,8 +20,7 @@ public:
     static std::unique_ptr<CBitmap> Create(std::int32_t iWidth, std::int32_t iHeight, int iBpp);
     // A view on pixel memory owned by someone else (a packed DIB being painted).
     static std::unique_ptr<CBitmap> View(std::int32_t iWidth, std::int32_t iHeight, int iBpp,
-                                         std::uint8_t* pBits, std::uint32_t uStride,
-                                         bool bTopDown);
+                                         std::uint8_t* pBits, std::uint32_t uStride, bool bTopDown);
     ~CBitmap();
     CBitmap(const CBitmap&) = delete;
     CBitmap& operator=(const CBitmap&) = delete;

@@ -3,34 +3,49 @@
 #include "BlitStages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
-#include <cstring>
 #include <vector>
 
 namespace gdi {
 
 namespace {
 
-std::uint8_t RopIndex(DWORD dwRop) { return static_cast<std::uint8_t>((dwRop >> 16) & 0xFF); }
+std::uint8_t RopIndex(DWORD dwRop) {
+    return static_cast<std::uint8_t>((dwRop >> 16) & 0xFF);
+}
 
-bool RopUsesSource(std::uint8_t idx) { return ((idx >> 2) & 0x33) != (idx & 0x33); }
+bool RopUsesSource(std::uint8_t idx) {
+    return ((idx >> 2) & 0x33) != (idx & 0x33);
+}
 
 // Applies a ternary raster operation to bytes: bit k of the index is the result
 // for pattern bit (k >> 2) & 1, source bit (k >> 1) & 1, destination bit k & 1.
 std::uint8_t Rop3(std::uint8_t idx, std::uint8_t p, std::uint8_t s, std::uint8_t d) {
     switch (idx) {
-    case 0xCC: return s;
-    case 0xEE: return s | d;
-    case 0x88: return s & d;
-    case 0x66: return s ^ d;
-    case 0x44: return s & static_cast<std::uint8_t>(~d);
-    case 0x33: return static_cast<std::uint8_t>(~s);
-    case 0x55: return static_cast<std::uint8_t>(~d);
-    case 0xF0: return p;
-    case 0x00: return 0;
-    case 0xFF: return 0xFF;
-    default: break;
+    case 0xCC:
+        return s;
+    case 0xEE:
+        return s | d;
+    case 0x88:
+        return s & d;
+    case 0x66:
+        return s ^ d;
+    case 0x44:
+        return s & static_cast<std::uint8_t>(~d);
+    case 0x33:
+        return static_cast<std::uint8_t>(~s);
+    case 0x55:
+        return static_cast<std::uint8_t>(~d);
+    case 0xF0:
+        return p;
+    case 0x00:
+        return 0;
+    case 0xFF:
+        return 0xFF;
+    default:
+        break;
     }
     std::uint8_t r = 0;
     for (int k = 0; k < 8; ++k) {
@@ -47,11 +62,23 @@ std::uint8_t Rop3(std::uint8_t idx, std::uint8_t p, std::uint8_t s, std::uint8_t
 void RopBytes(std::uint8_t idx, const std::uint8_t* pPat, std::size_t nPat, const std::uint8_t* pS,
               std::uint8_t* pD, std::size_t n) {
     switch (idx) {
-    case 0xCC: std::memcpy(pD, pS, n); return;
-    case 0xEE: for (std::size_t i = 0; i < n; ++i) pD[i] |= pS[i]; return;
-    case 0x88: for (std::size_t i = 0; i < n; ++i) pD[i] &= pS[i]; return;
-    case 0x66: for (std::size_t i = 0; i < n; ++i) pD[i] ^= pS[i]; return;
-    default: break;
+    case 0xCC:
+        std::memcpy(pD, pS, n);
+        return;
+    case 0xEE:
+        for (std::size_t i = 0; i < n; ++i)
+            pD[i] |= pS[i];
+        return;
+    case 0x88:
+        for (std::size_t i = 0; i < n; ++i)
+            pD[i] &= pS[i];
+        return;
+    case 0x66:
+        for (std::size_t i = 0; i < n; ++i)
+            pD[i] ^= pS[i];
+        return;
+    default:
+        break;
     }
     for (std::size_t i = 0; i < n; ++i)
         pD[i] = Rop3(idx, pPat[i % nPat], pS ? pS[i] : 0, pD[i]);
@@ -63,8 +90,8 @@ int MapIndex(std::int64_t i, std::int64_t n, std::int64_t m) {
 }
 
 struct CAxisMap {
-    int iDst0 = 0;   // first destination pixel of the whole rectangle
-    int iSrc0 = 0;   // first source pixel of the whole rectangle
+    int iDst0 = 0; // first destination pixel of the whole rectangle
+    int iSrc0 = 0; // first source pixel of the whole rectangle
     int nDst = 0;
     int nSrc = 0;
     bool bFlip = false;
@@ -97,38 +124,63 @@ CBitmap* CDC::SelectBitmap(CBitmap* pBitmap) {
     return pOld;
 }
 
-int CDC::SetStretchBltMode(int iMode) { return std::exchange(m_State.iStretchMode, iMode); }
-COLORREF CDC::SetBkColor(COLORREF col) { return std::exchange(m_State.colBk, col); }
-COLORREF CDC::SetTextColor(COLORREF col) { return std::exchange(m_State.colText, col); }
-int CDC::SetBkMode(int iMode) { return std::exchange(m_State.iBkMode, iMode); }
-CBrush CDC::SelectBrush(const CBrush& brush) { return std::exchange(m_State.brush, brush); }
-CPen CDC::SelectPen(const CPen& pen) { return std::exchange(m_State.pen, pen); }
-CFont CDC::SelectFont(const CFont& font) { return std::exchange(m_State.font, font); }
-int CDC::SetTextAlign(int iAlign) { return std::exchange(m_State.iTextAlign, iAlign); }
+int CDC::SetStretchBltMode(int iMode) {
+    return std::exchange(m_State.iStretchMode, iMode);
+}
+COLORREF CDC::SetBkColor(COLORREF col) {
+    return std::exchange(m_State.colBk, col);
+}
+COLORREF CDC::SetTextColor(COLORREF col) {
+    return std::exchange(m_State.colText, col);
+}
+int CDC::SetBkMode(int iMode) {
+    return std::exchange(m_State.iBkMode, iMode);
+}
+CBrush CDC::SelectBrush(const CBrush& brush) {
+    return std::exchange(m_State.brush, brush);
+}
+CPen CDC::SelectPen(const CPen& pen) {
+    return std::exchange(m_State.pen, pen);
+}
+CFont CDC::SelectFont(const CFont& font) {
+    return std::exchange(m_State.font, font);
+}
+int CDC::SetTextAlign(int iAlign) {
+    return std::exchange(m_State.iTextAlign, iAlign);
+}
 int CDC::SetPolyFillMode(int iMode) {
     return std::exchange(m_State.iPolyFillMode, iMode == WINDING ? WINDING : ALTERNATE);
 }
 int CDC::SetROP2(int iMode) {
-    return std::exchange(m_State.iRop2, (iMode >= R2_BLACK && iMode <= R2_WHITE) ? iMode
-                                                                                : R2_COPYPEN);
+    return std::exchange(m_State.iRop2,
+                         (iMode >= R2_BLACK && iMode <= R2_WHITE) ? iMode : R2_COPYPEN);
 }
 
 CPen StockPen(int iStock) {
     switch (iStock) {
-    case WHITE_PEN: return {PS_SOLID, 0, RGB(255, 255, 255)};
-    case NULL_PEN: return {PS_NULL, 0, RGB(0, 0, 0)};
-    default: return {PS_SOLID, 0, RGB(0, 0, 0)};
+    case WHITE_PEN:
+        return {PS_SOLID, 0, RGB(255, 255, 255)};
+    case NULL_PEN:
+        return {PS_NULL, 0, RGB(0, 0, 0)};
+    default:
+        return {PS_SOLID, 0, RGB(0, 0, 0)};
     }
 }
 
 CBrush StockBrush(int iStock) {
     switch (iStock) {
-    case LTGRAY_BRUSH: return {EBrushStyle::Solid, RGB(192, 192, 192)};
-    case GRAY_BRUSH: return {EBrushStyle::Solid, RGB(128, 128, 128)};
-    case DKGRAY_BRUSH: return {EBrushStyle::Solid, RGB(64, 64, 64)};
-    case BLACK_BRUSH: return {EBrushStyle::Solid, RGB(0, 0, 0)};
-    case NULL_BRUSH: return {EBrushStyle::Null, RGB(0, 0, 0)};
-    default: return {EBrushStyle::Solid, RGB(255, 255, 255)};
+    case LTGRAY_BRUSH:
+        return {EBrushStyle::Solid, RGB(192, 192, 192)};
+    case GRAY_BRUSH:
+        return {EBrushStyle::Solid, RGB(128, 128, 128)};
+    case DKGRAY_BRUSH:
+        return {EBrushStyle::Solid, RGB(64, 64, 64)};
+    case BLACK_BRUSH:
+        return {EBrushStyle::Solid, RGB(0, 0, 0)};
+    case NULL_BRUSH:
+        return {EBrushStyle::Null, RGB(0, 0, 0)};
+    default:
+        return {EBrushStyle::Solid, RGB(255, 255, 255)};
     }
 }
 
@@ -181,11 +233,16 @@ namespace {
 // Mix modes: bit (pen * 2 + destination) of (mode - 1) is the result bit.
 inline std::uint8_t Rop2(int iMode, std::uint8_t p, std::uint8_t d) {
     switch (iMode) {
-    case R2_COPYPEN: return p;
-    case R2_XORPEN: return p ^ d;
-    case R2_NOTXORPEN: return static_cast<std::uint8_t>(~(p ^ d));
-    case R2_NOP: return d;
-    default: break;
+    case R2_COPYPEN:
+        return p;
+    case R2_XORPEN:
+        return p ^ d;
+    case R2_NOTXORPEN:
+        return static_cast<std::uint8_t>(~(p ^ d));
+    case R2_NOP:
+        return d;
+    default:
+        break;
     }
     const int t = iMode - 1;
     std::uint8_t r = 0;
@@ -201,7 +258,8 @@ inline std::uint8_t Rop2(int iMode, std::uint8_t p, std::uint8_t d) {
 void CDC::FillSpans(const std::vector<CRowSpan>& vSpans, COLORREF col) {
     if (!m_pBitmap) return;
     const RECT rc = GetClipBox(); // once for all the spans
-    for (const CRowSpan& s : vSpans) FillClippedSpan(rc, s.y, s.x0, s.x1, col);
+    for (const CRowSpan& s : vSpans)
+        FillClippedSpan(rc, s.y, s.x0, s.x1, col);
 }
 
 void CDC::FillSpan(int y, int x0, int x1, COLORREF col) {
@@ -259,7 +317,8 @@ void CDC::WriteSpan(int y, int x0, int x1, COLORREF col) {
             }
             return;
         }
-        for (int x = x0; x < x1; ++x, p += iBytes) p[0] = b, p[1] = g, p[2] = r;
+        for (int x = x0; x < x1; ++x, p += iBytes)
+            p[0] = b, p[1] = g, p[2] = r;
         return;
     }
     for (int x = x0; x < x1; ++x, p += iBytes)
@@ -586,8 +645,8 @@ int SetDIBitsToDevice(CDC& dc, int xDest, int yDest, int w, int h, int xSrc, int
     return StretchDIBits(dc, xDest, yDest, w, h, xSrc, ySrc, w, h, dib, SRCCOPY);
 }
 
-int StretchDIBits(CDC& dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
-                  int wSrc, int hSrc, const CDibBytes& dib, DWORD dwRop) {
+int StretchDIBits(CDC& dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
+                  int hSrc, const CDibBytes& dib, DWORD dwRop) {
     auto pBm = DibAsBitmap(dib);
     if (!pBm || wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return 0;
     // y is counted from the DIB's bottom row: the rectangle's top row is

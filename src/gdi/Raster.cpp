@@ -24,12 +24,12 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 }
 
 struct CEdge {
-    double xTop;  // x at the top end
+    double xTop; // x at the top end
     double dxdy;
     double yTop;
-    int iFirst;   // first row whose centre the edge crosses
-    int iEnd;     // row after the last one
-    int iDir;     // +1 downwards, -1 upwards
+    int iFirst; // first row whose centre the edge crosses
+    int iEnd;   // row after the last one
+    int iDir;   // +1 downwards, -1 upwards
 };
 
 } // namespace
@@ -59,13 +59,15 @@ void RasterisePolygons(const std::vector<CContour>& vContours, int iFillMode, in
     std::sort(vEdges.begin(), vEdges.end(),
               [](const CEdge& a, const CEdge& b) { return a.iFirst < b.iFirst; });
     int yEnd = yMin;
-    for (const CEdge& e : vEdges) yEnd = std::max(yEnd, e.iEnd);
+    for (const CEdge& e : vEdges)
+        yEnd = std::max(yEnd, e.iEnd);
 
     std::vector<const CEdge*> vActive;
     std::vector<std::pair<double, int>> vCross;
     std::size_t iNext = 0;
     for (int y = vEdges.front().iFirst; y < yEnd; ++y) {
-        while (iNext < vEdges.size() && vEdges[iNext].iFirst <= y) vActive.push_back(&vEdges[iNext++]);
+        while (iNext < vEdges.size() && vEdges[iNext].iFirst <= y)
+            vActive.push_back(&vEdges[iNext++]);
         std::erase_if(vActive, [y](const CEdge* e) { return e->iEnd <= y; });
         if (vActive.empty()) {
             if (iNext < vEdges.size()) y = vEdges[iNext].iFirst - 1;
@@ -73,7 +75,8 @@ void RasterisePolygons(const std::vector<CContour>& vContours, int iFillMode, in
         }
         const double yc = y + 0.5;
         vCross.clear();
-        for (const CEdge* e : vActive) vCross.push_back({e->xTop + (yc - e->yTop) * e->dxdy, e->iDir});
+        for (const CEdge* e : vActive)
+            vCross.push_back({e->xTop + (yc - e->yTop) * e->dxdy, e->iDir});
         std::sort(vCross.begin(), vCross.end());
         if (iFillMode == 2) { // WINDING
             int iWinding = 0;
@@ -110,8 +113,8 @@ bool RoundBoxRow(double x0, double y0, double x1, double y1, double rx, double r
     return span.x0 < span.x1;
 }
 
-void RasteriseRoundBox(double x0, double y0, double x1, double y1, double rx, double ry,
-                       int yMin, int yMax, std::vector<CRowSpan>& vOut) {
+void RasteriseRoundBox(double x0, double y0, double x1, double y1, double rx, double ry, int yMin,
+                       int yMax, std::vector<CRowSpan>& vOut) {
     if (x1 <= x0 || y1 <= y0) return;
     const int yFirst = std::max(FirstCentre(y0), yMin);
     const int yLast = std::min(FirstCentre(y1), yMax);
@@ -173,7 +176,9 @@ void RasteriseThinLine(int x0, int y0, int x1, int y1, int xMin, int yMin, int x
 namespace {
 // Outline points are snapped to 1/256 pixel: the trigonometry's last-bit noise
 // must not decide whether a pixel centre lying on an edge is inside.
-double Snap(double v) { return std::round(v * 256.0) / 256.0; }
+double Snap(double v) {
+    return std::round(v * 256.0) / 256.0;
+}
 } // namespace
 
 void StrokeContours(const std::vector<CPointF>& vPath, double dWidth, bool bClosed,

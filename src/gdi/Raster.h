@@ -26,8 +26,8 @@ void RasterisePolygons(const std::vector<CContour>& vContours, int iFillMode, in
 // Spans of a box with elliptic corners: the box spans centres [x0, x1) x
 // [y0, y1) in continuous coordinates and each corner is a quarter ellipse
 // with radii rx, ry (0 for square corners; half the box for an ellipse).
-void RasteriseRoundBox(double x0, double y0, double x1, double y1, double rx, double ry,
-                       int yMin, int yMax, std::vector<CRowSpan>& vOut);
+void RasteriseRoundBox(double x0, double y0, double x1, double y1, double rx, double ry, int yMin,
+                       int yMax, std::vector<CRowSpan>& vOut);
 // The same box's span on one row y; false when the row holds none.
 bool RoundBoxRow(double x0, double y0, double x1, double y1, double rx, double ry, int y,
                  CSpan& span);

@@ -86,7 +86,8 @@ int CRgn::Kind() const {
 void CRgn::Offset(int dx, int dy) {
     for (CBand& b : m_vBands) {
         b.y0 += dy, b.y1 += dy;
-        for (CSpan& s : b.vSpans) s.x0 += dx, s.x1 += dx;
+        for (CSpan& s : b.vSpans)
+            s.x0 += dx, s.x1 += dx;
     }
 }
 
@@ -98,24 +99,38 @@ std::vector<CSpan> CombineSpans(const std::vector<CSpan>& a, const std::vector<C
                                 int iMode) {
     std::vector<CSpan> vOut;
     std::vector<std::int32_t> vEdges;
-    for (const CSpan& s : a) vEdges.push_back(s.x0), vEdges.push_back(s.x1);
-    for (const CSpan& s : b) vEdges.push_back(s.x0), vEdges.push_back(s.x1);
+    for (const CSpan& s : a)
+        vEdges.push_back(s.x0), vEdges.push_back(s.x1);
+    for (const CSpan& s : b)
+        vEdges.push_back(s.x0), vEdges.push_back(s.x1);
     std::sort(vEdges.begin(), vEdges.end());
     vEdges.erase(std::unique(vEdges.begin(), vEdges.end()), vEdges.end());
     std::size_t ia = 0, ib = 0;
     for (std::size_t k = 0; k + 1 < vEdges.size(); ++k) {
         const std::int32_t x = vEdges[k];
-        while (ia < a.size() && a[ia].x1 <= x) ++ia;
-        while (ib < b.size() && b[ib].x1 <= x) ++ib;
+        while (ia < a.size() && a[ia].x1 <= x)
+            ++ia;
+        while (ib < b.size() && b[ib].x1 <= x)
+            ++ib;
         const bool bA = ia < a.size() && a[ia].x0 <= x;
         const bool bB = ib < b.size() && b[ib].x0 <= x;
         bool bIn = false;
         switch (iMode) {
-        case RGN_AND: bIn = bA && bB; break;
-        case RGN_OR: bIn = bA || bB; break;
-        case RGN_XOR: bIn = bA != bB; break;
-        case RGN_DIFF: bIn = bA && !bB; break;
-        default: bIn = bA; break;
+        case RGN_AND:
+            bIn = bA && bB;
+            break;
+        case RGN_OR:
+            bIn = bA || bB;
+            break;
+        case RGN_XOR:
+            bIn = bA != bB;
+            break;
+        case RGN_DIFF:
+            bIn = bA && !bB;
+            break;
+        default:
+            bIn = bA;
+            break;
         }
         if (!bIn) continue;
         if (!vOut.empty() && vOut.back().x1 == x)
@@ -136,8 +151,10 @@ int CRgn::Combine(CRgn& dst, const CRgn& a, const CRgn& b, int iMode) {
     if (iMode < RGN_AND || iMode > RGN_DIFF) return RGN_ERROR;
     // Every y where a band of either region starts or ends splits the result.
     std::vector<std::int32_t> vYs;
-    for (const CBand& band : a.m_vBands) vYs.push_back(band.y0), vYs.push_back(band.y1);
-    for (const CBand& band : b.m_vBands) vYs.push_back(band.y0), vYs.push_back(band.y1);
+    for (const CBand& band : a.m_vBands)
+        vYs.push_back(band.y0), vYs.push_back(band.y1);
+    for (const CBand& band : b.m_vBands)
+        vYs.push_back(band.y0), vYs.push_back(band.y1);
     std::sort(vYs.begin(), vYs.end());
     vYs.erase(std::unique(vYs.begin(), vYs.end()), vYs.end());
     CRgn out;

@@ -49,7 +49,8 @@ public:
     template <class F> void ForEachSpan(F f) const {
         for (const CBand& b : m_vBands)
             for (int y = b.y0; y < b.y1; ++y)
-                for (const CSpan& s : b.vSpans) f(y, s.x0, s.x1);
+                for (const CSpan& s : b.vSpans)
+                    f(y, s.x0, s.x1);
     }
 
     friend bool operator==(const CRgn&, const CRgn&) = default;

@@ -16,11 +16,19 @@ namespace gdi {
 
 namespace {
 
-CPointF Centre(POINT p) { return {p.x + 0.5, p.y + 0.5}; }
+CPointF Centre(POINT p) {
+    return {p.x + 0.5, p.y + 0.5};
+}
 
-bool HasPen(const CDC& dc) { return dc.GetPen().iStyle != PS_NULL; }
-bool HasBrush(const CBrush& b) { return b.eStyle != EBrushStyle::Null; }
-double PenWidth(const CDC& dc) { return std::max(1, dc.GetPen().iWidth); }
+bool HasPen(const CDC& dc) {
+    return dc.GetPen().iStyle != PS_NULL;
+}
+bool HasBrush(const CBrush& b) {
+    return b.eStyle != EBrushStyle::Null;
+}
+double PenWidth(const CDC& dc) {
+    return std::max(1, dc.GetPen().iWidth);
+}
 
 void FillContours(CDC& dc, const std::vector<CContour>& vContours, int iMode, COLORREF col) {
     const RECT rc = dc.GetClipBox();
@@ -46,7 +54,8 @@ void StrokeIntPath(CDC& dc, const std::vector<POINT>& vPts, bool bClosed) {
         return;
     }
     std::vector<CPointF> vPath;
-    for (POINT p : vPts) vPath.push_back(Centre(p));
+    for (POINT p : vPts)
+        vPath.push_back(Centre(p));
     std::vector<CContour> vContours;
     StrokeContours(vPath, pen.iWidth, bClosed, vContours);
     FillContours(dc, vContours, WINDING, pen.col);
@@ -76,7 +85,8 @@ std::vector<CRowSpan> RingSpans(const std::vector<CRowSpan>& vOuter,
     std::vector<CRowSpan> vOut;
     std::size_t j = 0;
     for (const CRowSpan& o : vOuter) {
-        while (j < vInner.size() && vInner[j].y < o.y) ++j;
+        while (j < vInner.size() && vInner[j].y < o.y)
+            ++j;
         if (j == vInner.size() || vInner[j].y != o.y || vInner[j].x1 <= o.x0 ||
             vInner[j].x0 >= o.x1) {
             vOut.push_back(o);
@@ -112,15 +122,17 @@ bool DrawRoundBox(CDC& dc, int l, int t, int r, int b, double rx, double ry) {
     const double h = PenWidth(dc) / 2.0;
     std::vector<CRowSpan> vOuter, vInner;
     RasteriseRoundBox(x0 - h, y0 - h, x1 + h, y1 + h, rx + h, ry + h, rc.top, rc.bottom, vOuter);
-    RasteriseRoundBox(x0 + h, y0 + h, x1 - h, y1 - h, std::max(0.0, rx - h),
-                      std::max(0.0, ry - h), rc.top, rc.bottom, vInner);
+    RasteriseRoundBox(x0 + h, y0 + h, x1 - h, y1 - h, std::max(0.0, rx - h), std::max(0.0, ry - h),
+                      rc.top, rc.bottom, vInner);
     dc.FillSpans(RingSpans(vOuter, vInner), dc.GetPen().col);
     return true;
 }
 
 } // namespace
 
-POINT CDC::MoveTo(int x, int y) { return std::exchange(m_State.ptCurrent, POINT{x, y}); }
+POINT CDC::MoveTo(int x, int y) {
+    return std::exchange(m_State.ptCurrent, POINT{x, y});
+}
 
 bool CDC::LineTo(int x, int y) {
     const POINT from = m_State.ptCurrent;
@@ -150,7 +162,8 @@ bool CDC::PolyPolygon(const POINT* pts, const int* pCounts, int nPolys) {
     const POINT* p = pts;
     for (int i = 0; i < nPolys; ++i) {
         CContour c;
-        for (int j = 0; j < pCounts[i]; ++j) c.push_back(Centre(p[j]));
+        for (int j = 0; j < pCounts[i]; ++j)
+            c.push_back(Centre(p[j]));
         vContours.push_back(std::move(c));
         p += std::max(0, pCounts[i]);
     }
@@ -199,7 +212,8 @@ bool CDC::Arc(int iLeft, int iTop, int iRight, int iBottom, int xStart, int ySta
     if (dSweep <= 0.0) dSweep += TWO_PI;
     // Points on the ellipse at those angles (the rays meet it where the
     // parametric angle has the same tangent scaled by the radii).
-    const double t0 = std::atan2(std::sin(a0) * (rx > 0 ? rx : 1), std::cos(a0) * (ry > 0 ? ry : 1));
+    const double t0 =
+        std::atan2(std::sin(a0) * (rx > 0 ? rx : 1), std::cos(a0) * (ry > 0 ? ry : 1));
     double t1 = std::atan2(std::sin(a1) * (rx > 0 ? rx : 1), std::cos(a1) * (ry > 0 ? ry : 1));
     double dParamSweep = t1 - t0;
     if (dParamSweep <= 0.0) dParamSweep += TWO_PI;
@@ -240,7 +254,8 @@ void CDC::FrameRect(const RECT& rc, const CBrush& brush) {
     FillRect({rc.left, rc.top, rc.right, rc.top + 1}, brush);
     if (rc.bottom - rc.top > 1) FillRect({rc.left, rc.bottom - 1, rc.right, rc.bottom}, brush);
     FillRect({rc.left, rc.top + 1, rc.left + 1, rc.bottom - 1}, brush);
-    if (rc.right - rc.left > 1) FillRect({rc.right - 1, rc.top + 1, rc.right, rc.bottom - 1}, brush);
+    if (rc.right - rc.left > 1)
+        FillRect({rc.right - 1, rc.top + 1, rc.right, rc.bottom - 1}, brush);
 }
 
 bool CDC::FillRgn(const CRgn& rgn, const CBrush& brush) {
@@ -306,7 +321,8 @@ void DrawEllipseRings(CDC& dc, const std::vector<CEllipseRing>& vRings, int iPen
                 aParts[0] = {o.x0, in.x0}, aParts[1] = {in.x1, o.x1};
             for (const CSpan& p : aParts) {
                 const int a = std::max<int>(p.x0, rc.left), e = std::min<int>(p.x1, rc.right);
-                for (int x = a; x < e; ++x) vLast[std::size_t(x - rc.left)] = static_cast<int>(k);
+                for (int x = a; x < e; ++x)
+                    vLast[std::size_t(x - rc.left)] = static_cast<int>(k);
                 bAny = bAny || a < e;
             }
         }
@@ -315,7 +331,8 @@ void DrawEllipseRings(CDC& dc, const std::vector<CEllipseRing>& vRings, int iPen
         for (std::size_t i = 0; i < vLast.size();) {
             const int k = vLast[i];
             std::size_t j = i + 1;
-            while (j < vLast.size() && vLast[j] == k) ++j;
+            while (j < vLast.size() && vLast[j] == k)
+                ++j;
             if (k >= 0)
                 dc.FillSpan(y, rc.left + static_cast<int>(i), rc.left + static_cast<int>(j),
                             vBands[std::size_t(k)].col);
@@ -332,8 +349,8 @@ CRgn CreateEllipticRgn(int iLeft, int iTop, int iRight, int iBottom) {
     if (iRight < iLeft) std::swap(iLeft, iRight);
     if (iBottom < iTop) std::swap(iTop, iBottom);
     std::vector<CRowSpan> vSpans;
-    RasteriseRoundBox(iLeft, iTop, iRight, iBottom, (iRight - iLeft) / 2.0,
-                      (iBottom - iTop) / 2.0, iTop, iBottom, vSpans);
+    RasteriseRoundBox(iLeft, iTop, iRight, iBottom, (iRight - iLeft) / 2.0, (iBottom - iTop) / 2.0,
+                      iTop, iBottom, vSpans);
     return CRgn::FromSpans(std::move(vSpans));
 }
 

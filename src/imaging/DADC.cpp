@@ -3,9 +3,9 @@
 #include "ImageFiles.h"
 #include "base/FileUtil.h"
 #include "base/Log.h"
+#include "base/MessageBox.h"
 #include "base/ZrfMath.h"
 #include "imaging/vic/VicImage.h"
-#include "base/MessageBox.h"
 
 #include <strings.h>
 
@@ -63,12 +63,12 @@ CDADC::CDADC(const char* pszFileName) {
     }
     const SIZE sz = GetDibSize(dib);
     if (!ConstructForSize(sz)) {
-        ZLog(LOG_ERROR, "CDADC(%s) could not construct for size(%d,%d)", pszFileName, sz.cx,
-             sz.cy);
+        ZLog(LOG_ERROR, "CDADC(%s) could not construct for size(%d,%d)", pszFileName, sz.cx, sz.cy);
         return;
     }
     const RECT rc{0, 0, sz.cx, sz.cy};
-    if (!PaintDIB(m_pDC.get(), rc, dib, rc)) ZLog(LOG_ERROR, "CDADC(%s) PaintDIB failed", pszFileName);
+    if (!PaintDIB(m_pDC.get(), rc, dib, rc))
+        ZLog(LOG_ERROR, "CDADC(%s) PaintDIB failed", pszFileName);
 }
 
 CDADC::CDADC(const CDADC& other) {
@@ -98,7 +98,9 @@ CDADC::CDADC(const CDADC& src, int iLeft, int iTop, int iRight, int iBottom) {
     m_pDC->BitBlt(0, 0, m_Size.cx, m_Size.cy, src.m_pDC.get(), iLeft, iTop, gdi::SRCCOPY);
 }
 
-CDADC::~CDADC() { Destroy(); }
+CDADC::~CDADC() {
+    Destroy();
+}
 
 void CDADC::Destroy() {
     if (m_pDC) {
@@ -203,8 +205,8 @@ std::unique_ptr<CDADC> CDADC::CreateThumbnailCDADC(const CDADC* pSource, int n) 
         return nullptr;
     }
     if (pSource->Width() > 20000 || pSource->Height() > 20000) {
-        ZLog(LOG_ERROR, "CDADC::CreateThumbnailCDADC (pBigImage,%d)\nInput sizes too big: %d %d",
-             n, pSource->Width(), pSource->Height());
+        ZLog(LOG_ERROR, "CDADC::CreateThumbnailCDADC (pBigImage,%d)\nInput sizes too big: %d %d", n,
+             pSource->Width(), pSource->Height());
         return nullptr;
     }
     const int iLongest = std::max(pSource->Width(), pSource->Height());
@@ -387,8 +389,9 @@ bool CDADC::ReadBitmapFileInto(const char* pszFileName) {
     }
     const RECT rc{0, 0, sz.cx, sz.cy};
     if (!PaintDIB(m_pDC.get(), rc, dib, rc)) {
-        ZLog(LOG_TRACE, "RCTF: Could not paint dib szName = <%s>!\n*You may be running low on "
-                        "memory*",
+        ZLog(LOG_TRACE,
+             "RCTF: Could not paint dib szName = <%s>!\n*You may be running low on "
+             "memory*",
              pszFileName);
         return false;
     }
@@ -421,7 +424,8 @@ RECT CDADC::GetImageExtentsInDlgRect(const RECT& rcControl) const {
 int CDADC::GetPreviewDivisor() const {
     if (m_Size.cx <= 100) return 1;
     int d = 2;
-    while (m_Size.cx / d > 100) ++d;
+    while (m_Size.cx / d > 100)
+        ++d;
     return d;
 }
 
@@ -435,11 +439,11 @@ bool PaintDIB(gdi::CDC* pDC, const RECT& rcDest, const CDibBytes& dib, const REC
     const int ySrc = iDibHeight - rcSource.bottom;
     int iLines;
     if (!bStretch)
-        iLines = gdi::SetDIBitsToDevice(*pDC, rcDest.left, rcDest.top, wDst, hDst,
-                                        rcSource.left, ySrc, dib);
+        iLines = gdi::SetDIBitsToDevice(*pDC, rcDest.left, rcDest.top, wDst, hDst, rcSource.left,
+                                        ySrc, dib);
     else
-        iLines = gdi::StretchDIBits(*pDC, rcDest.left, rcDest.top, wDst, hDst, rcSource.left,
-                                    ySrc, wSrc, hSrc, dib, gdi::SRCCOPY);
+        iLines = gdi::StretchDIBits(*pDC, rcDest.left, rcDest.top, wDst, hDst, rcSource.left, ySrc,
+                                    wSrc, hSrc, dib, gdi::SRCCOPY);
     if (iLines <= 0) {
         ZLog(LOG_PENDING,
              "Could not paint DIB, bStretch = %d, source size= %d %d\n** You may be running out "
@@ -464,8 +468,12 @@ SIZE GetDibSize(const CDibBytes& dib) {
     return {info.iWidth, info.iHeight};
 }
 
-int DIBWidth(const CDibBytes& dib) { return GetDibSize(dib).cx; }
-int DIBHeight(const CDibBytes& dib) { return GetDibSize(dib).cy; }
+int DIBWidth(const CDibBytes& dib) {
+    return GetDibSize(dib).cx;
+}
+int DIBHeight(const CDibBytes& dib) {
+    return GetDibSize(dib).cy;
+}
 
 CDibBytes CopyGlobalHandle(const CDibBytes& dib) {
     if (dib.empty()) Message("CH, copying NULL handle");
@@ -513,7 +521,8 @@ bool VicFromDADC(const CDADC& dadc, vic::CVicImage& img) {
         return false;
     }
     const std::size_t nRow = std::size_t(dadc.Width()) * 3;
-    for (int y = 0; y < dadc.Height(); ++y) std::memcpy(img.Row(y), dadc.Row(y), nRow);
+    for (int y = 0; y < dadc.Height(); ++y)
+        std::memcpy(img.Row(y), dadc.Row(y), nRow);
     return true;
 }
 
@@ -522,7 +531,8 @@ bool DADCFromVic(const vic::CVicImage& img, std::unique_ptr<CDADC>& pOut) {
     auto pNew = std::make_unique<CDADC>(SIZE{img.iWidth, img.iHeight});
     if (!pNew->IsValid()) return false;
     const std::size_t nRow = std::size_t(img.iWidth) * 3;
-    for (int y = 0; y < img.iHeight; ++y) std::memcpy(pNew->Row(y), img.Row(y), nRow);
+    for (int y = 0; y < img.iHeight; ++y)
+        std::memcpy(pNew->Row(y), img.Row(y), nRow);
     pOut = std::move(pNew);
     return true;
 }

@@ -4,10 +4,10 @@
 // memory is the bottom row). Both see the same memory.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "gdi/BmpHeaders.h"
 #include "gdi/Dc.h"
 #include "gdi/Dib.h"
-#include "base/WinTypes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -56,9 +56,7 @@ public:
     std::uint32_t Stride() const { return m_uStride; }
     std::uint32_t ImageBytes() const { return m_uImageBytes; }
     // Row y counted from the top of the image.
-    std::uint8_t* Row(int y) const {
-        return m_pBits + std::size_t(m_Size.cy - 1 - y) * m_uStride;
-    }
+    std::uint8_t* Row(int y) const { return m_pBits + std::size_t(m_Size.cy - 1 - y) * m_uStride; }
     const gdi::BITMAPINFO& InfoHeader() const { return m_InfoHeader; }
 
 private:

@@ -7,7 +7,9 @@
 #include <strings.h>
 
 namespace {
-std::time_t SystemClock() { return std::time(nullptr); }
+std::time_t SystemClock() {
+    return std::time(nullptr);
+}
 } // namespace
 
 CDadcPool& DadcPool() {
@@ -102,5 +104,6 @@ void CDadcPool::Release(const CDADC* pDadc) {
 
 void CDadcPool::ReleaseAll() {
     std::lock_guard lock(m_Mutex);
-    for (CSlot& s : m_aSlots) s = CSlot{};
+    for (CSlot& s : m_aSlots)
+        s = CSlot{};
 }

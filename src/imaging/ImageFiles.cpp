@@ -33,34 +33,64 @@ struct CLoadMessages {
 };
 
 const CLoadMessages* MessagesFor(int iType) {
-    static const CLoadMessages bmp{"BMP data error: %d", "BMP allocimage error: %d",
-                                   "loadbmp error: %d", "allocimage, (bmp,non24) error: %d",
-                                   "loadbmp error: %d", "allocimage, 2nd (bmp) error: %d",
-                                   nullptr, true, false};
-    static const CLoadMessages tga{"TGA data error: %d", "24 bit Tga allocimage error: %d",
-                                   "24 bit loadtga error: %d", "n bit allocimage(1) error: %d",
-                                   "n bit loadtga error: %d", "n bit allocimage(2) error: %d",
-                                   "n bit converttga error: %d", true, false};
+    static const CLoadMessages bmp{"BMP data error: %d",
+                                   "BMP allocimage error: %d",
+                                   "loadbmp error: %d",
+                                   "allocimage, (bmp,non24) error: %d",
+                                   "loadbmp error: %d",
+                                   "allocimage, 2nd (bmp) error: %d",
+                                   nullptr,
+                                   true,
+                                   false};
+    static const CLoadMessages tga{"TGA data error: %d",
+                                   "24 bit Tga allocimage error: %d",
+                                   "24 bit loadtga error: %d",
+                                   "n bit allocimage(1) error: %d",
+                                   "n bit loadtga error: %d",
+                                   "n bit allocimage(2) error: %d",
+                                   "n bit converttga error: %d",
+                                   true,
+                                   false};
     static const CLoadMessages pcx{"PCX image file data error: %d",
-                                   "24 bit PCX allocimage error: %d", "24 bit loadpcx error: %d",
-                                   "n bit allocimage(1) error: %d", "n bit loadpcx error: %d",
-                                   "n bit allocimage(2) error: %d", "n bit convert pcx error: %d",
-                                   true, false};
-    static const CLoadMessages png{"PNG image data error: %d", "24 bit PNG allocimage error: %d",
-                                   "24 bit loadpng error: %d", "n bit allocimage(1) error: %d",
-                                   "n bit loadpng error: %d", "n bit allocimage(2) error: %d",
-                                   "n bit convert png error: %d", true, false};
-    static const CLoadMessages jpg{"%s: Jpeg data error: %d", "%s: Jpeg alloc image error: %d",
-                                   "%s: loagjpg error: %d", "allocimage error",
-                                   "%s: loadjpg error: %d", "allocimage error",
-                                   "%s:n bit convert jpg error: %d", false, true};
+                                   "24 bit PCX allocimage error: %d",
+                                   "24 bit loadpcx error: %d",
+                                   "n bit allocimage(1) error: %d",
+                                   "n bit loadpcx error: %d",
+                                   "n bit allocimage(2) error: %d",
+                                   "n bit convert pcx error: %d",
+                                   true,
+                                   false};
+    static const CLoadMessages png{"PNG image data error: %d",
+                                   "24 bit PNG allocimage error: %d",
+                                   "24 bit loadpng error: %d",
+                                   "n bit allocimage(1) error: %d",
+                                   "n bit loadpng error: %d",
+                                   "n bit allocimage(2) error: %d",
+                                   "n bit convert png error: %d",
+                                   true,
+                                   false};
+    static const CLoadMessages jpg{"%s: Jpeg data error: %d",
+                                   "%s: Jpeg alloc image error: %d",
+                                   "%s: loagjpg error: %d",
+                                   "allocimage error",
+                                   "%s: loadjpg error: %d",
+                                   "allocimage error",
+                                   "%s:n bit convert jpg error: %d",
+                                   false,
+                                   true};
     switch (iType) {
-    case vic::IMG_BMP: return &bmp;
-    case vic::IMG_TGA: return &tga;
-    case vic::IMG_PCX: return &pcx;
-    case vic::IMG_PNG: return &png;
-    case vic::IMG_JPG: return &jpg;
-    default: return nullptr;
+    case vic::IMG_BMP:
+        return &bmp;
+    case vic::IMG_TGA:
+        return &tga;
+    case vic::IMG_PCX:
+        return &pcx;
+    case vic::IMG_PNG:
+        return &png;
+    case vic::IMG_JPG:
+        return &jpg;
+    default:
+        return nullptr;
     }
 }
 
@@ -79,8 +109,7 @@ void ReportLoad(const CLoadMessages& m, const char* pszFormat, const char* pszNa
     else
         ZLog(LOG_TRACE, "%s\n", szText);
     // The library's own words for the failure, for the log and the command line.
-    if (!vic::LastDetail().empty())
-        ZLog(LOG_TRACE, "%s: %s\n", pszName, vic::LastDetail().c_str());
+    if (!vic::LastDetail().empty()) ZLog(LOG_TRACE, "%s: %s\n", pszName, vic::LastDetail().c_str());
 }
 #pragma GCC diagnostic pop
 
@@ -127,9 +156,13 @@ bool LoadAs24(const char* pszName, int iType, vic::CVicImage& img24) {
 
 } // namespace
 
-void SetJpgQuality(int iQuality) { g_iJpgQuality = KeepWithinRange(iQuality, 1, 100); }
+void SetJpgQuality(int iQuality) {
+    g_iJpgQuality = KeepWithinRange(iQuality, 1, 100);
+}
 
-int GetJpgQuality() { return g_iJpgQuality; }
+int GetJpgQuality() {
+    return g_iJpgQuality;
+}
 
 int GetImageTypeFromExtension(const char* pszFileName) {
     const char* pszExt = FileExtension(pszFileName);
@@ -144,8 +177,11 @@ int GetImageTypeFromExtension(const char* pszFileName) {
     static const struct {
         const char* pszExt;
         int iType;
-    } aTypes[] = {{"png", vic::IMG_PNG}, {"jpg", vic::IMG_JPG}, {"tga", vic::IMG_TGA},
-                  {"pcx", vic::IMG_PCX}, {"bmp", vic::IMG_BMP}};
+    } aTypes[] = {{"png", vic::IMG_PNG},
+                  {"jpg", vic::IMG_JPG},
+                  {"tga", vic::IMG_TGA},
+                  {"pcx", vic::IMG_PCX},
+                  {"bmp", vic::IMG_BMP}};
     for (const auto& t : aTypes)
         if (strcasecmp(pszExt, t.pszExt) == 0) return t.iType;
     return -1;
@@ -178,8 +214,7 @@ CDibBytes VicLoadImageFile(const char* pszFileName, int iType) {
     if (iType == -1) {
         iType = GetImageTypeFromExtension(pszFileName);
         if (iType == -1) {
-            ZLog(LOG_TRACE, "VicLoadImageFile(%s) GetImageTypeFromExtension failed\n",
-                 pszFileName);
+            ZLog(LOG_TRACE, "VicLoadImageFile(%s) GetImageTypeFromExtension failed\n", pszFileName);
             return {};
         }
     }
@@ -221,7 +256,8 @@ bool VicWriteImageFile(const char* pszFileName, const CDADC& dadc, int iType) {
         return false;
     }
     const std::size_t nRow = std::size_t(dadc.Width()) * 3;
-    for (int y = 0; y < dadc.Height(); ++y) std::memcpy(img.Row(y), dadc.Row(y), nRow);
+    for (int y = 0; y < dadc.Height(); ++y)
+        std::memcpy(img.Row(y), dadc.Row(y), nRow);
     switch (iType) {
     case vic::IMG_PCX: {
         vic::CVicImage img8;
@@ -237,9 +273,15 @@ bool VicWriteImageFile(const char* pszFileName, const CDADC& dadc, int iType) {
         break;
     }
     case vic::IMG_TGA:
-    case vic::IMG_BMP: rc = vic::SaveFile(iType, pszFileName, img, 1); break;
-    case vic::IMG_PNG: rc = vic::SaveFile(iType, pszFileName, img, 0); break;
-    case vic::IMG_JPG: rc = vic::SaveFile(iType, pszFileName, img, GetJpgQuality()); break;
+    case vic::IMG_BMP:
+        rc = vic::SaveFile(iType, pszFileName, img, 1);
+        break;
+    case vic::IMG_PNG:
+        rc = vic::SaveFile(iType, pszFileName, img, 0);
+        break;
+    case vic::IMG_JPG:
+        rc = vic::SaveFile(iType, pszFileName, img, GetJpgQuality());
+        break;
     default:
         Message("VWIF: bad image file type: %d\nFilename = <%s>", iType, pszFileName);
         return false;
@@ -288,7 +330,8 @@ bool ResizeImage(std::unique_ptr<CDADC>& pDadc, SIZE szNew) {
         return false;
     }
     const std::size_t nRow = std::size_t(pDadc->Width()) * 3;
-    for (int y = 0; y < pDadc->Height(); ++y) std::memcpy(imgOld.Row(y), pDadc->Row(y), nRow);
+    for (int y = 0; y < pDadc->Height(); ++y)
+        std::memcpy(imgOld.Row(y), pDadc->Row(y), nRow);
     vic::CVicImage imgNew;
     rc = vic::AllocImage(imgNew, szNew.cx, szNew.cy, 24);
     if (rc == vic::VIC_NO_MEMORY) {

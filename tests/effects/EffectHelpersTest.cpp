@@ -1,6 +1,6 @@
 // The colour helpers effects share.
-#include "base/ZrfMath.h"
 #include "effects/EffectHelpers.h"
+#include "base/ZrfMath.h"
 #include "effects/Palettes.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Motion Blur: running sums give the same bytes as sampling every pixel's line.
+#include "effects/MotionBlur.h"
 #include "TestSupport.h"
 #include "base/ZrfMath.h"
 #include "effects/Effects.h"
-#include "effects/MotionBlur.h"
 #include "engine/FilSpec.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
@@ -17,7 +17,8 @@ CDADC Noise(int w, int h, unsigned uSeed) {
     CDADC d(SIZE{w, h});
     SeedRandom(uSeed);
     for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * 3; ++i) d.Row(y)[i] = static_cast<std::uint8_t>(RandomInt(0, 255));
+        for (int i = 0; i < w * 3; ++i)
+            d.Row(y)[i] = static_cast<std::uint8_t>(RandomInt(0, 255));
     return d;
 }
 

@@ -33,10 +33,10 @@ TEST_F(PixelizeTest, VectorTilesMatchThePaintedTiles) {
     struct {
         int w, h, nTiles, iAA, nx, ny;
     } const cases[] = {
-        {40, 20, 2, 1, 4, 2},        // too few: 4 columns
-        {300, 4, 200, 1, 150, 2},    // too many: 150 columns
-        {20, 60, 10, 2, 10, 30},     // tall: more rows than columns
-        {100, 3, 50, 1, 50, 1},      // very wide: still one row
+        {40, 20, 2, 1, 4, 2},     // too few: 4 columns
+        {300, 4, 200, 1, 150, 2}, // too many: 150 columns
+        {20, 60, 10, 2, 10, 30},  // tall: more rows than columns
+        {100, 3, 50, 1, 50, 1},   // very wide: still one row
         {63, 41, 13, 4, 13, 8},
     };
     for (const auto& c : cases) {

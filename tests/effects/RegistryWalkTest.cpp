@@ -90,7 +90,8 @@ TEST(RegistryWalk, EveryBuiltEffectIsRepeatableAtEveryLevel) {
         TheLogger().Reset();
     }
     EXPECT_GE(nBuilt, 1);
-    for (const auto& box : sink.TakeBoxes()) ADD_FAILURE() << "unexpected box: " << box.szText;
+    for (const auto& box : sink.TakeBoxes())
+        ADD_FAILURE() << "unexpected box: " << box.szText;
 }
 
 TEST(RegistryWalk, EveryEffectsDefaultPresetReadsBackEqual) {
@@ -114,7 +115,8 @@ TEST(RegistryWalk, EveryEffectsDefaultPresetReadsBackEqual) {
             sb((std::istreambuf_iterator<char>(b)), {});
         EXPECT_EQ(sa, sb) << row.pszName;
     }
-    for (const auto& box : sink.TakeBoxes()) ADD_FAILURE() << "unexpected box: " << box.szText;
+    for (const auto& box : sink.TakeBoxes())
+        ADD_FAILURE() << "unexpected box: " << box.szText;
 }
 
 // What the dialogs, the command line and the clamping before a render need of
@@ -210,8 +212,8 @@ TEST(RegistryWalk, EveryRowGivesAPictureAtBothEndsOfItsRange) {
             for (const auto& [dEnd, dBeyond] :
                  {std::pair{dLo, dLo >= 0 && r0.eKind != EParamKind::Real ? -1.0 : dLo - 1e9},
                   std::pair{dHi, dHi + 1e9}}) {
-                const std::string szWhere = std::string(row.pszName) + " " + r0.pszKey + "=" +
-                                            std::to_string(dEnd);
+                const std::string szWhere =
+                    std::string(row.pszName) + " " + r0.pszKey + "=" + std::to_string(dEnd);
                 CFilSpec atEnd(base), beyond(base);
                 atEnd.Filter()->Table().Rows()[i].SetNumber(dEnd);
                 beyond.Filter()->Table().Rows()[i].SetNumber(dBeyond);
@@ -227,5 +229,6 @@ TEST(RegistryWalk, EveryRowGivesAPictureAtBothEndsOfItsRange) {
         }
         TheLogger().Reset();
     }
-    for (const auto& box : sink.TakeBoxes()) ADD_FAILURE() << "unexpected box: " << box.szText;
+    for (const auto& box : sink.TakeBoxes())
+        ADD_FAILURE() << "unexpected box: " << box.szText;
 }

@@ -60,8 +60,8 @@ TEST_F(ReliefMapTest, SeaLevelAndSnowLineBoundTheBands) {
         bool bWater, bSnow;
     } const cases[] = {
         {51, 204, true, true},
-        {0, 204, false, true},   // v < 0 never holds
-        {51, 255, true, false},  // v > 255 never holds
+        {0, 204, false, true},     // v < 0 never holds
+        {51, 255, true, false},    // v > 255 never holds
         {1000, 9000, true, false}, // beyond the range: as 255
     };
     for (const auto& c : cases) {

@@ -179,12 +179,12 @@ TEST_F(FxOne, ReductionTakesTheNearestColourInUse) {
         int nColours;
         COLORREF want;
     } const cases[] = {
-        {RGB(128, 128, 128), 2, RGB(255, 255, 255)}, // 508 against 512
-        {RGB(0, 200, 0), 36, RGB(0, 255, 0)},        // 110 against 144 for (0,128,0)
-        {RGB(128, 64, 64), 36, RGB(128, 64, 64)},    // an entry itself
-        {RGB(0, 0, 255), 36, RGB(0, 0, 255)},        // listed twice: the first
-        {RGB(100, 0, 0), 4, RGB(0, 0, 0)},           // 100 against 155 for red
-        {RGB(0, 200, 0), 100, RGB(0, 255, 0)},       // a count beyond 36
+        {RGB(128, 128, 128), 2, RGB(255, 255, 255)},  // 508 against 512
+        {RGB(0, 200, 0), 36, RGB(0, 255, 0)},         // 110 against 144 for (0,128,0)
+        {RGB(128, 64, 64), 36, RGB(128, 64, 64)},     // an entry itself
+        {RGB(0, 0, 255), 36, RGB(0, 0, 255)},         // listed twice: the first
+        {RGB(100, 0, 0), 4, RGB(0, 0, 0)},            // 100 against 155 for red
+        {RGB(0, 200, 0), 100, RGB(0, 255, 0)},        // a count beyond 36
         {RGB(128, 128, 128), -3, RGB(255, 255, 255)}, // a count below 2: as 2
     };
     for (const auto& c : cases) {

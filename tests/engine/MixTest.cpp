@@ -358,14 +358,22 @@ TEST_F(MixTest, RandomChoicesFollowTheFixedDrawOrder) {
         int nDraws;
     };
     const Case cases[] = {
-        {EMixRule::EllipseOrFrame, 12345, {9, 56, 54}, 4},       {EMixRule::EllipseOrFrame, 777777, {11, 46, 56}, 4},
-        {EMixRule::WideVignette, 12345, {11, 91, 47}, 4},     {EMixRule::WideVignette, 777777, {7, 81, 48}, 4},
-        {EMixRule::None, 12345, {0, 44, 50}, 1},      {EMixRule::NoneOrGradient, 777777, {3, 56, 50}, 3},
-        {EMixRule::NoneOrGradient, 12345, {0, 44, 50}, 2},      {EMixRule::TopToBottom, 31337, {4, 65, 41}, 3},
-        {EMixRule::VignetteOrNone, 99991, {0, 66, 58}, 4},      {EMixRule::Vignette, 12345, {11, 82, 74}, 4},
-        {EMixRule::Vignette, 777777, {9, 76, 54}, 4},     {EMixRule::None, 12345, {0, 44, 50}, 1},
-        {EMixRule::Default, 12345, {9, 90, 41}, 5},      {EMixRule::Default, 777777, {0, 56, 50}, 2},
-        {EMixRule::Default, 123456789, {11, 51, 70}, 4}, {EMixRule::Default, 14, {4, 35, 50}, 4},
+        {EMixRule::EllipseOrFrame, 12345, {9, 56, 54}, 4},
+        {EMixRule::EllipseOrFrame, 777777, {11, 46, 56}, 4},
+        {EMixRule::WideVignette, 12345, {11, 91, 47}, 4},
+        {EMixRule::WideVignette, 777777, {7, 81, 48}, 4},
+        {EMixRule::None, 12345, {0, 44, 50}, 1},
+        {EMixRule::NoneOrGradient, 777777, {3, 56, 50}, 3},
+        {EMixRule::NoneOrGradient, 12345, {0, 44, 50}, 2},
+        {EMixRule::TopToBottom, 31337, {4, 65, 41}, 3},
+        {EMixRule::VignetteOrNone, 99991, {0, 66, 58}, 4},
+        {EMixRule::Vignette, 12345, {11, 82, 74}, 4},
+        {EMixRule::Vignette, 777777, {9, 76, 54}, 4},
+        {EMixRule::None, 12345, {0, 44, 50}, 1},
+        {EMixRule::Default, 12345, {9, 90, 41}, 5},
+        {EMixRule::Default, 777777, {0, 56, 50}, 2},
+        {EMixRule::Default, 123456789, {11, 51, 70}, 4},
+        {EMixRule::Default, 14, {4, 35, 50}, 4},
         {EMixRule::Default, 32, {2, 35, 50}, 4},
     };
     for (const Case& c : cases) {

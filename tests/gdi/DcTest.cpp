@@ -1,6 +1,6 @@
 // The device context's blits and fills: the fixed rules every picture rests on.
-#include "gdi/BmpHeaders.h"
 #include "gdi/Dc.h"
+#include "gdi/BmpHeaders.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,9 @@ struct CSurface {
 
 // Colour of each pixel as a digit string per row, from a 1-to-9 palette of
 // grey levels, so expectations read like pictures.
-COLORREF Shade(int i) { return RGB(i * 20, i * 20, i * 20); }
+COLORREF Shade(int i) {
+    return RGB(i * 20, i * 20, i * 20);
+}
 
 void Paint(CSurface& s, const std::vector<std::string>& vRows) {
     for (int y = 0; y < static_cast<int>(vRows.size()); ++y)
@@ -33,7 +35,8 @@ std::vector<std::string> Read(const CSurface& s) {
     std::vector<std::string> v;
     for (int y = 0; y < s.pBm->Height(); ++y) {
         std::string row;
-        for (int x = 0; x < s.pBm->Width(); ++x) row += char('0' + GetRValue(s.dc.GetPixel(x, y)) / 20);
+        for (int x = 0; x < s.pBm->Width(); ++x)
+            row += char('0' + GetRValue(s.dc.GetPixel(x, y)) / 20);
         v.push_back(row);
     }
     return v;
@@ -79,11 +82,11 @@ TEST(Dc, BlitRasterOperations) {
         DWORD dwRop;
         BYTE s, d, expected;
     } aCases[] = {
-        {SRCCOPY, 0x5A, 0x0F, 0x5A},   {SRCPAINT, 0x50, 0x0F, 0x5F},
-        {SRCAND, 0x5A, 0x0F, 0x0A},    {SRCINVERT, 0x5A, 0x0F, 0x55},
-        {SRCERASE, 0x5A, 0x0F, 0x50},  {NOTSRCCOPY, 0x5A, 0x0F, 0xA5},
-        {DSTINVERT, 0x5A, 0x0F, 0xF0}, {BLACKNESS, 0x5A, 0x0F, 0x00},
-        {WHITENESS, 0x5A, 0x0F, 0xFF}, {PATCOPY, 0x5A, 0x0F, 0x33},
+        {SRCCOPY, 0x5A, 0x0F, 0x5A},    {SRCPAINT, 0x50, 0x0F, 0x5F},
+        {SRCAND, 0x5A, 0x0F, 0x0A},     {SRCINVERT, 0x5A, 0x0F, 0x55},
+        {SRCERASE, 0x5A, 0x0F, 0x50},   {NOTSRCCOPY, 0x5A, 0x0F, 0xA5},
+        {DSTINVERT, 0x5A, 0x0F, 0xF0},  {BLACKNESS, 0x5A, 0x0F, 0x00},
+        {WHITENESS, 0x5A, 0x0F, 0xFF},  {PATCOPY, 0x5A, 0x0F, 0x33},
         {MERGEPAINT, 0x5A, 0x0F, 0xAF}, {PATINVERT, 0x5A, 0x0F, 0x3C},
     };
     for (const auto& c : aCases) {

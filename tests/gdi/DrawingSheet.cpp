@@ -2,8 +2,8 @@
 // into a PNG, for a person to look at: drawing-sheet OUT.png
 #include "imaging/DADC.h"
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 using namespace gdi;
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     dc.SetPolyFillMode(ALTERNATE);
     dc.Polygon(star, 5);
     POINT star2[5];
-    for (int i = 0; i < 5; ++i) star2[i] = {star[i].x + 150, star[i].y};
+    for (int i = 0; i < 5; ++i)
+        star2[i] = {star[i].x + 150, star[i].y};
     dc.SetPolyFillMode(WINDING);
     dc.Polygon(star2, 5);
     const POINT bez[] = {{360, 420}, {380, 280}, {480, 480}, {520, 300},
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     mask.SetTextColor(RGB(0, 0, 0));
     mask.TextOut(150, 60, "Mask", 4);
     CDADC stripes(300, 150, RGB(0, 0, 0));
-    for (int i = 0; i < 300; i += 10) stripes.GetDC()->FillSolidRect(i, 0, 5, 150, RGB(255, 140, 0));
+    for (int i = 0; i < 300; i += 10)
+        stripes.GetDC()->FillSolidRect(i, 0, 5, 150, RGB(255, 140, 0));
     dc.SetBkColor(RGB(255, 255, 255));
     dc.SetTextColor(RGB(0, 0, 0));
     dc.BitBlt(20, 470, 300, 150, stripes.GetDC(), 0, 0, SRCINVERT);

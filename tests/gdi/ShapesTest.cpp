@@ -20,8 +20,7 @@ constexpr COLORREF PAPER = RGB(255, 255, 255);
 
 using Picture = std::vector<std::string>;
 
-Picture Draw(int w, int h, int iPenWidth, bool bNullPen,
-             const std::function<void(CDC&)>& fnDraw) {
+Picture Draw(int w, int h, int iPenWidth, bool bNullPen, const std::function<void(CDC&)>& fnDraw) {
     auto pBm = CBitmap::Create(w, h, 24);
     CDC dc;
     dc.SelectBitmap(pBm.get());
@@ -43,7 +42,8 @@ Picture Draw(int w, int h, int iPenWidth, bool bNullPen,
 
 std::string Show(const Picture& p) {
     std::string s = "\n";
-    for (const auto& row : p) s += row + "\n";
+    for (const auto& row : p)
+        s += row + "\n";
     return s;
 }
 
@@ -57,54 +57,111 @@ TEST(Shapes, PixelConventions) {
         std::function<void(CDC&)> fn;
         Picture expected;
     } aCases[] = {
-        {"Rectangle(1,1,5,4): the pen inside the rectangle, right and bottom left out", 7, 5, 1,
-         false, [](CDC& dc) { dc.Rectangle(1, 1, 5, 4); },
+        {"Rectangle(1,1,5,4): the pen inside the rectangle, right and bottom left out",
+         7,
+         5,
+         1,
+         false,
+         [](CDC& dc) { dc.Rectangle(1, 1, 5, 4); },
          {".......", ".####..", ".#oo#..", ".####..", "......."}},
-        {"the same with the null pen is one pixel smaller", 7, 5, 1, true,
+        {"the same with the null pen is one pixel smaller",
+         7,
+         5,
+         1,
+         true,
          [](CDC& dc) { dc.Rectangle(1, 1, 5, 4); },
          {".......", ".ooo...", ".ooo...", ".......", "......."}},
-        {"a reversed rectangle is the same rectangle", 7, 5, 1, false,
+        {"a reversed rectangle is the same rectangle",
+         7,
+         5,
+         1,
+         false,
          [](CDC& dc) { dc.Rectangle(5, 4, 1, 1); },
          {".......", ".####..", ".#oo#..", ".####..", "......."}},
-        {"LineTo leaves out its end point", 6, 3, 0, false,
+        {"LineTo leaves out its end point",
+         6,
+         3,
+         0,
+         false,
          [](CDC& dc) { dc.MoveTo(1, 1), dc.LineTo(5, 1); },
          {"......", ".####.", "......"}},
-        {"a shallow line: one pixel per column, halves rounding down", 6, 3, 1, false,
+        {"a shallow line: one pixel per column, halves rounding down",
+         6,
+         3,
+         1,
+         false,
          [](CDC& dc) { dc.MoveTo(0, 0), dc.LineTo(6, 2); },
          {"##....", "..###.", ".....#"}},
-        {"a steep line: one pixel per row", 3, 5, 1, false,
+        {"a steep line: one pixel per row",
+         3,
+         5,
+         1,
+         false,
          [](CDC& dc) { dc.MoveTo(0, 0), dc.LineTo(2, 5); },
          {"#..", "#..", ".#.", ".#.", "..#"}},
-        {"Polygon: the pen closes the outline and covers the last row and column", 6, 6, 1,
+        {"Polygon: the pen closes the outline and covers the last row and column",
+         6,
+         6,
+         1,
          false,
          [](CDC& dc) {
              const POINT p[] = {{1, 1}, {4, 1}, {4, 4}, {1, 4}};
              dc.Polygon(p, 4);
          },
          {"......", ".####.", ".#oo#.", ".#oo#.", ".####.", "......"}},
-        {"Ellipse in an odd box", 7, 7, 1, false, [](CDC& dc) { dc.Ellipse(1, 1, 6, 6); },
+        {"Ellipse in an odd box",
+         7,
+         7,
+         1,
+         false,
+         [](CDC& dc) { dc.Ellipse(1, 1, 6, 6); },
          {".......", "..###..", ".#ooo#.", ".#ooo#.", ".#ooo#.", "..###..", "......."}},
-        {"Ellipse in an even box", 6, 6, 1, false, [](CDC& dc) { dc.Ellipse(1, 1, 5, 5); },
+        {"Ellipse in an even box",
+         6,
+         6,
+         1,
+         false,
+         [](CDC& dc) { dc.Ellipse(1, 1, 5, 5); },
          {"......", "..##..", ".#oo#.", ".#oo#.", "..##..", "......"}},
-        {"Ellipse with the null pen: one pixel smaller", 7, 7, 1, true,
+        {"Ellipse with the null pen: one pixel smaller",
+         7,
+         7,
+         1,
+         true,
          [](CDC& dc) { dc.Ellipse(1, 1, 6, 6); },
          {".......", "..oo...", ".oooo..", ".oooo..", "..oo...", ".......", "......."}},
         {"a wide pen is centred on the outline; even widths add the extra pixel up and left",
-         7, 6, 2, false, [](CDC& dc) { dc.MoveTo(1, 3), dc.LineTo(5, 3); },
+         7,
+         6,
+         2,
+         false,
+         [](CDC& dc) { dc.MoveTo(1, 3), dc.LineTo(5, 3); },
          {".......", ".......", ".####..", "######.", ".......", "......."}},
-        {"a wide-pen Bezier with all points equal is a round dot", 7, 7, 5, false,
+        {"a wide-pen Bezier with all points equal is a round dot",
+         7,
+         7,
+         5,
+         false,
          [](CDC& dc) {
              const POINT p[] = {{3, 3}, {3, 3}, {3, 3}, {3, 3}};
              dc.PolyBezier(p, 4);
          },
          {".......", "..###..", ".#####.", ".#####.", ".#####.", "..###..", "......."}},
-        {"a thin-pen Bezier with all points equal draws nothing", 3, 3, 1, false,
+        {"a thin-pen Bezier with all points equal draws nothing",
+         3,
+         3,
+         1,
+         false,
          [](CDC& dc) {
              const POINT p[] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}};
              dc.PolyBezier(p, 4);
          },
          {"...", "...", "..."}},
-        {"FrameRect and FillRect cover [left, right) x [top, bottom)", 6, 4, 1, false,
+        {"FrameRect and FillRect cover [left, right) x [top, bottom)",
+         6,
+         4,
+         1,
+         false,
          [](CDC& dc) {
              dc.FillRect({2, 1, 4, 3}, {EBrushStyle::Solid, BRUSH});
              dc.FrameRect({0, 0, 6, 4}, {EBrushStyle::Solid, PEN});
@@ -164,7 +221,8 @@ TEST(Shapes, ClipRegionAndMonoMask) {
     dc.Rectangle(0, 1, 10, 4);
     dc.SelectClipRgn(nullptr);
     std::string row;
-    for (int x = 0; x < 9; ++x) row += dc.GetPixel(x, 2) == 0 ? '#' : '.';
+    for (int x = 0; x < 9; ++x)
+        row += dc.GetPixel(x, 2) == 0 ? '#' : '.';
     EXPECT_EQ(row, "..#####..");
 
     // Save and restore bring back the clip, pen and colours.

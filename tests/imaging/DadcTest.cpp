@@ -1,7 +1,7 @@
 // The image surface: layout, constructions, BMP and TGA files, cache reads,
 // scaling and rotation.
-#include "TestSupport.h"
 #include "imaging/DADC.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ std::vector<unsigned char> ReadAll(const std::string& szPath) {
 std::unique_ptr<CDADC> Gradient(int w, int h) {
     auto p = std::make_unique<CDADC>(SIZE{w, h});
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p->GetDC()->SetPixel(x, y, RGB(x, y, 7));
+        for (int x = 0; x < w; ++x)
+            p->GetDC()->SetPixel(x, y, RGB(x, y, 7));
     return p;
 }
 
@@ -38,7 +39,8 @@ TEST(Dadc, LayoutOfNewSurfaces) {
         EXPECT_EQ(d.ImageBytes(), c.uBytes);
         EXPECT_EQ(d.Row(c.h - 1), d.Bits()); // bottom row first in memory
         EXPECT_EQ(d.InfoHeader().bmiHeader.biHeight, c.h);
-        for (unsigned i = 0; i < c.uBytes; ++i) ASSERT_EQ(d.Bits()[i], 0) << "new surfaces are black";
+        for (unsigned i = 0; i < c.uBytes; ++i)
+            ASSERT_EQ(d.Bits()[i], 0) << "new surfaces are black";
     }
     CDADC coloured(3, 2, RGB(10, 20, 30));
     EXPECT_EQ(coloured.GetDC()->GetPixel(2, 1), RGB(10, 20, 30));
@@ -97,8 +99,8 @@ TEST(Dadc, BmpAndTgaFilesHoldTheSamePixels) {
     EXPECT_EQ(sink.TakeTexts(),
               (std::vector<std::string>{"SaveAsUncompressedTGA, but name is not TGA",
                                         "SaveAsUncompressedTGA, empty or null filename",
-                                        "WriteImageFile has no extension:\n<" +
-                                            dir.File("noext") + ">"}));
+                                        "WriteImageFile has no extension:\n<" + dir.File("noext") +
+                                            ">"}));
 }
 
 TEST(Dadc, FailedWriteLeavesTheOldFileAlone) {
@@ -177,8 +179,8 @@ TEST(Dadc, QuarterTurnsArePermutationsAndPositiveIsClockwise) {
     struct {
         double dAngle;
         SIZE sz;
-        int x, y;        // where the source's top-left pixel ends up
-    } aCases[] = {{0, {3, 2}, 0, 0}, {90, {2, 3}, 1, 0}, {180, {3, 2}, 2, 1},
+        int x, y; // where the source's top-left pixel ends up
+    } aCases[] = {{0, {3, 2}, 0, 0},   {90, {2, 3}, 1, 0},  {180, {3, 2}, 2, 1},
                   {270, {2, 3}, 0, 2}, {-90, {2, 3}, 0, 2}, {450, {2, 3}, 1, 0}};
     for (const auto& c : aCases) {
         auto r = CreateRotatedDADC(img.get(), c.dAngle, RGB(255, 255, 255));
@@ -187,9 +189,11 @@ TEST(Dadc, QuarterTurnsArePermutationsAndPositiveIsClockwise) {
         EXPECT_EQ(r->GetDC()->GetPixel(c.x, c.y), RGB(0, 0, 7)) << c.dAngle;
         std::vector<COLORREF> vIn, vOut;
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) vIn.push_back(img->GetDC()->GetPixel(x, y));
+            for (int x = 0; x < 3; ++x)
+                vIn.push_back(img->GetDC()->GetPixel(x, y));
         for (int y = 0; y < r->Height(); ++y)
-            for (int x = 0; x < r->Width(); ++x) vOut.push_back(r->GetDC()->GetPixel(x, y));
+            for (int x = 0; x < r->Width(); ++x)
+                vOut.push_back(r->GetDC()->GetPixel(x, y));
         std::sort(vIn.begin(), vIn.end());
         std::sort(vOut.begin(), vOut.end());
         EXPECT_EQ(vIn, vOut) << c.dAngle;

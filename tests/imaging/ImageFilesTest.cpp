@@ -1,8 +1,8 @@
 // The image-file layer: types by extension, loading any format as a 24-bit
 // DIB, writing all five formats, resizing.
+#include "imaging/ImageFiles.h"
 #include "TestSupport.h"
 #include "imaging/DADC.h"
-#include "imaging/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,12 @@ TEST(ImageFiles, TypeFromExtension) {
         int iType;
         const char* pszBox; // nullptr: no box
     } aCases[] = {
-        {"a.png", 15, nullptr}, {"A.JPG", 11, nullptr}, {"x.TgA", 7, nullptr},
-        {"x.pcx", 5, nullptr}, {"dir.d/x.bmp", 9, nullptr}, {"pic.gif", -1, nullptr},
+        {"a.png", 15, nullptr},
+        {"A.JPG", 11, nullptr},
+        {"x.TgA", 7, nullptr},
+        {"x.pcx", 5, nullptr},
+        {"dir.d/x.bmp", 9, nullptr},
+        {"pic.gif", -1, nullptr},
         {"pic.jpeg", 0, "File name has bad extension:\n'pic.jpeg'"},
         {"/home/u/.local/pic", 0, "Missing extension from filename:\n'/home/u/.local/pic'"},
     };
@@ -67,8 +71,8 @@ TEST(ImageFiles, RoundTripsThroughEveryFormat) {
         const char* pszExt;
         int iMaxDiff;
         double dMeanDiff;
-    } aCases[] = {{"bmp", 0, 0}, {"tga", 0, 0}, {"png", 0, 0}, {"jpg", 255, 2.5},
-                  {"pcx", 255, 6.0}};
+    } aCases[] = {
+        {"bmp", 0, 0}, {"tga", 0, 0}, {"png", 0, 0}, {"jpg", 255, 2.5}, {"pcx", 255, 6.0}};
     for (const auto& c : aCases) {
         const std::string szPath = dir.File(std::string("s.") + c.pszExt);
         ASSERT_TRUE(sample.WriteImageFile(szPath.c_str())) << c.pszExt;
@@ -92,7 +96,8 @@ TEST(ImageFiles, BadFilesFailWithTheirMessages) {
     ASSERT_EQ(texts.size(), 1u); // the JPG failure is only logged
     EXPECT_EQ(texts[0].rfind("PNG image data error: ", 0), 0u);
     EXPECT_TRUE(LoadImageFileAsDIB("noextension").empty());
-    EXPECT_EQ(sink.TakeTexts(), std::vector<std::string>{"Filename has no extension:<noextension>"});
+    EXPECT_EQ(sink.TakeTexts(),
+              std::vector<std::string>{"Filename has no extension:<noextension>"});
     EXPECT_TRUE(LoadImageFileAsDIB(dir.File("absent.bmp").c_str()).empty());
 }
 
@@ -100,11 +105,11 @@ TEST(ImageFiles, EightBitBmpLoadsAsTwentyFourBits) {
     CTempDir dir;
     // 2 x 1, 8 bits, two palette entries: red then blue.
     const unsigned char aFile[] = {
-        'B', 'M', 64, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,            // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0,           // info header
-        0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,
-        0, 0, 255, 0, 255, 0, 0, 0,                                // palette (BGR0)
-        1, 0, 0, 0};                                               // one row: blue, red
+        'B', 'M', 64, 0, 0, 0, 0, 0, 0, 0, 62,  0, 0,   0,       // file header
+        40,  0,   0,  0, 2, 0, 0, 0, 1, 0, 0,   0, 1,   0, 8, 0, // info header
+        0,   0,   0,  0, 4, 0, 0, 0, 0, 0, 0,   0, 0,   0, 0, 0,
+        2,   0,   0,  0, 2, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, // palette (BGR0)
+        1,   0,   0,  0};                                        // one row: blue, red
     std::ofstream(dir.File("p.bmp"), std::ios::binary)
         .write(reinterpret_cast<const char*>(aFile), sizeof aFile);
     const CDibBytes dib = LoadImageFileAsDIB(dir.File("p.bmp").c_str());

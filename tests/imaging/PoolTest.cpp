@@ -8,7 +8,9 @@
 
 namespace {
 std::time_t g_tNow = 1000;
-std::time_t TestClock() { return g_tNow; }
+std::time_t TestClock() {
+    return g_tNow;
+}
 } // namespace
 
 TEST(Pool, ReusesFreeSurfacesOfTheSameSizeClearedToBlack) {

@@ -57,7 +57,7 @@ struct CVicImage {
 struct CFileInfo {
     std::int32_t iWidth = 0;
     std::int32_t iHeight = 0;
-    int iBpp = 0; // 8: indexed or grey (loads into an 8-bit image); 24: everything else
+    int iBpp = 0;      // 8: indexed or grey (loads into an 8-bit image); 24: everything else
     int iFileBits = 0; // bits per pixel as the file stores them (1, 4, 8, 15, 16, 24, 32, 48...)
 };
 

@@ -21,9 +21,9 @@ constexpr int WEIGHT_ONE = 1 << WEIGHT_BITS;
 // nearest pixels; reducing widens the same tent to the reduction factor, so
 // every source pixel contributes and fine detail does not alias.
 struct CTaps {
-    std::vector<int> vFirst;  // first source index per output pixel
-    std::vector<int> vCount;  // number of taps per output pixel
-    std::vector<int> vIndex;  // source indexes, clamped to the image
+    std::vector<int> vFirst; // first source index per output pixel
+    std::vector<int> vCount; // number of taps per output pixel
+    std::vector<int> vIndex; // source indexes, clamped to the image
     std::vector<int> vWeight;
 };
 
@@ -83,9 +83,12 @@ int ResizeEx(const CVicImage& src, CVicImage& dst, int iMode) {
                     b += w * p[0], g += w * p[1], r += w * p[2];
                 }
                 constexpr int SHIFT = WEIGHT_BITS - 8;
-                pMid[x * 3 + 0] = static_cast<std::uint16_t>(std::clamp((b + 32) >> SHIFT, 0, 65280));
-                pMid[x * 3 + 1] = static_cast<std::uint16_t>(std::clamp((g + 32) >> SHIFT, 0, 65280));
-                pMid[x * 3 + 2] = static_cast<std::uint16_t>(std::clamp((r + 32) >> SHIFT, 0, 65280));
+                pMid[x * 3 + 0] =
+                    static_cast<std::uint16_t>(std::clamp((b + 32) >> SHIFT, 0, 65280));
+                pMid[x * 3 + 1] =
+                    static_cast<std::uint16_t>(std::clamp((g + 32) >> SHIFT, 0, 65280));
+                pMid[x * 3 + 2] =
+                    static_cast<std::uint16_t>(std::clamp((r + 32) >> SHIFT, 0, 65280));
             }
         }
         // Vertical pass straight into the target rows.
@@ -94,9 +97,11 @@ int ResizeEx(const CVicImage& src, CVicImage& dst, int iMode) {
             std::fill(vAcc.begin(), vAcc.end(), 0);
             const int iFirst = ty.vFirst[y];
             for (int k = 0; k < ty.vCount[y]; ++k) {
-                const std::uint16_t* pMid = vMid.data() + std::size_t(ty.vIndex[iFirst + k]) * dw * 3;
+                const std::uint16_t* pMid =
+                    vMid.data() + std::size_t(ty.vIndex[iFirst + k]) * dw * 3;
                 const int w = ty.vWeight[iFirst + k];
-                for (std::size_t i = 0; i < vAcc.size(); ++i) vAcc[i] += w * pMid[i];
+                for (std::size_t i = 0; i < vAcc.size(); ++i)
+                    vAcc[i] += w * pMid[i];
             }
             std::uint8_t* pDst = dst.Row(y);
             constexpr int SHIFT = WEIGHT_BITS + 8;

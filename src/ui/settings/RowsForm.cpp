@@ -452,8 +452,9 @@ void CRowsForm::AddText(QGridLayout* pGrid, int iGridRow, CShownRow& shown,
     const CParamRow* pRow = shown.pRow;
     if (eShow == EShowAs::FontList || eShow == EShowAs::TextureList) {
         auto* pCombo = new QComboBox(this);
-        QStringList vNames = eShow == EShowAs::FontList ? QFontDatabase::families()
-                                                        : TextureNames(r.pszPrefix ? r.pszPrefix : "");
+        QStringList vNames = eShow == EShowAs::FontList
+                                 ? QFontDatabase::families()
+                                 : TextureNames(r.pszPrefix ? r.pszPrefix : "");
         vNames.removeDuplicates();
         // The current name stays choosable even where it is not installed.
         if (!szCurrent.isEmpty() && !vNames.contains(szCurrent, Qt::CaseInsensitive))

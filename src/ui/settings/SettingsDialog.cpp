@@ -42,8 +42,7 @@ bool RunBackgroundDesigner(QWidget* pParent, int iType, CParamTable& table,
 
 } // namespace
 
-bool RunSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal,
-                       QWidget* pParent) {
+bool RunSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal, QWidget* pParent) {
     try {
         CSettingsDialog dlg(spec, working, pOriginal, pParent);
         return dlg.exec() == QDialog::Accepted;

@@ -5,8 +5,8 @@
 // copy), Cancel writes nothing.
 #pragma once
 
-#include "engine/ParamTable.h"
 #include "engine/FilSpec.h"
+#include "engine/ParamTable.h"
 
 #include <QDialog>
 
@@ -62,7 +62,6 @@ private:
 
 // Runs the dialog modally over pParent on the working copy, with the preview
 // on pOriginal: true when the user confirmed.
-bool RunSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal,
-                       QWidget* pParent);
+bool RunSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal, QWidget* pParent);
 
 } // namespace settings
