@@ -159,7 +159,7 @@ std::unique_ptr<CFilter> LoadFilter(const char* pszFileName, unsigned& uSeed, CH
     if (!pFile) {
         Message("Can't load filter from\n%s", pszFileName ? pszFileName : "");
         CHsvSelection scratch;
-        return CreateDefaultFilter(84, scratch); // Sepia
+        return CreateDefaultFilter("Sepia", scratch);
     }
     char szName[PRESET_LINE_BYTES] = {};
     SerializeText(pFile, "Name", szName, sizeof szName, false);

@@ -217,32 +217,6 @@ std::string Value(const std::string& sz, const std::string& szKey, int n = 0) {
     return "<none>";
 }
 
-std::size_t ValueBytes(const CParamRow& r) {
-    switch (r.eKind) {
-    case EParamKind::Real:
-        return sizeof(double);
-    case EParamKind::Bool:
-        return sizeof(bool);
-    case EParamKind::ColourList:
-        return sizeof(COLORREF) * std::size_t(r.nCount);
-    case EParamKind::Text:
-        return std::size_t(r.nCount);
-    default:
-        return 4;
-    }
-}
-
-double RowValue(const CParamRow& r) {
-    switch (r.eKind) {
-    case EParamKind::Real:
-        return *static_cast<const double*>(r.pValue);
-    case EParamKind::UInt:
-        return *static_cast<const unsigned*>(r.pValue);
-    default:
-        return *static_cast<const int*>(r.pValue);
-    }
-}
-
 TEST_F(Catalogue, RegistryShowsEveryEffectAsCatalogued) {
     CScopedSink sink;
     CheckFilterOrder();
@@ -301,8 +275,8 @@ TEST_F(Catalogue, EveryEffectReadsBackWhatItWrote) {
             if (r.uFlags & PARAM_ALIAS) continue;
             const char* p = static_cast<const char*>(r.pValue);
             for (const auto& [lo, hi] : spans)
-                EXPECT_TRUE(p + ValueBytes(r) <= lo || p >= hi) << r.pszKey;
-            spans.emplace_back(p, p + ValueBytes(r));
+                EXPECT_TRUE(p + r.ValueBytes() <= lo || p >= hi) << r.pszKey;
+            spans.emplace_back(p, p + r.ValueBytes());
         }
     }
     EXPECT_THAT(sink.TakeTexts(), IsEmpty());
@@ -523,7 +497,7 @@ TEST_F(Catalogue, LimitedParametersStayWithinTheirLimits) {
             for (const CParamRow& r : table.Rows()) {
                 if (!r.bLimits) continue;
                 ASSERT_LE(r.dLo, r.dHi) << r.pszKey;
-                const double v = RowValue(r);
+                const double v = r.Number();
                 EXPECT_GE(v, r.dLo) << r.pszKey << " round " << iRound;
                 EXPECT_LE(v, r.dHi) << r.pszKey << " round " << iRound;
             }
