@@ -6,12 +6,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 // A fresh folder under /tmp, removed with everything in it at the end.
+// The whole file's bytes, or an empty text when it cannot be read.
+inline std::string ReadWholeFile(const std::string& szPath) {
+    std::ifstream in(szPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class CTempDir {
 public:
     CTempDir() {

@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& szPath) {
-    std::ifstream f(szPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 void WriteText(const std::string& szPath, const std::string& szText, mode_t mode) {
     std::ofstream(szPath, std::ios::binary) << szText;
     ::chmod(szPath.c_str(), mode);
@@ -122,7 +115,7 @@ TEST(AtomicFile, WritesWholeOrLeavesTheOldFile) {
         EXPECT_EQ(bOk, bReplaced);
         EXPECT_EQ(iErrno, c.iErrno);
         const bool bOldThere = c.uOldMode || c.eFault == APPEARS_MEANWHILE;
-        EXPECT_EQ(ReadAll(szTarget), bReplaced ? szNew : bOldThere ? "old" : "");
+        EXPECT_EQ(ReadWholeFile(szTarget), bReplaced ? szNew : bOldThere ? "old" : "");
         EXPECT_EQ(ModeOf(szTarget), c.uMode);
         int nTemp = 0;
         EXPECT_EQ(Names(dir.Path(), &nTemp).size(), bReplaced || bOldThere ? 1u : 0u);
@@ -167,7 +160,7 @@ TEST(AtomicFile, TakesAFileAnotherWriterMadeAndFollowsLinks) {
     WriteText(file.TempName(), "new", 0644);
     ASSERT_TRUE(file.Commit());
     EXPECT_TRUE(fs::is_symlink(szLink));
-    EXPECT_EQ(ReadAll(szReal), "new");
+    EXPECT_EQ(ReadWholeFile(szReal), "new");
     EXPECT_EQ(ModeOf(szReal), 0640u);
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"link.png", "real.png"}));
 }

@@ -13,13 +13,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& szPath) {
-    std::ifstream file(szPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> SplitLines(const std::string& szText) {
     std::vector<std::string> lines;
     std::istringstream in(szText);
@@ -88,7 +81,7 @@ TEST_F(LoggerTest, FileLinesFollowTheLevelRules) {
                         "\\) on Date: \\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d\\.\n" + szStamp +
                         "ends with newline\n" + szStamp + "no newline\n\nERROR:\n" + szStamp +
                         "100%s done\n\nERROR:\n" + szStamp + "later\n" + szStamp + "\n");
-    std::string szText = ReadFile(szPath);
+    std::string szText = ReadWholeFile(szPath);
     EXPECT_TRUE(std::regex_match(szText, expected)) << szText;
 }
 
@@ -96,10 +89,10 @@ TEST_F(LoggerTest, SetToFileAppendsOrTruncates) {
     std::string szPath = m_Dir.File("log.txt");
     std::ofstream(szPath) << "old line\n";
     ASSERT_TRUE(m_Log.SetToFile(szPath.c_str(), false));
-    EXPECT_EQ(ReadFile(szPath).rfind("old line\nCLogger::SetToFile (", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(szPath).rfind("old line\nCLogger::SetToFile (", 0), 0u);
     m_Log.Reset();
     ASSERT_TRUE(m_Log.SetToFile(szPath.c_str(), true));
-    EXPECT_EQ(ReadFile(szPath).rfind("CLogger::SetToFile (", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(szPath).rfind("CLogger::SetToFile (", 0), 0u);
     EXPECT_EQ(m_Sink.TakeTexts().size(), 0u);
 }
 
@@ -138,7 +131,7 @@ TEST_F(LoggerTest, UnopenableFileGivesOneBoxThenSilence) {
     std::string szGood = m_Dir.File("good.txt");
     ASSERT_TRUE(m_Log.SetToFile(szGood.c_str(), true));
     m_Log.Log(LOG_TRACE, "five");
-    EXPECT_NE(ReadFile(szGood).find("]:five\n"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(szGood).find("]:five\n"), std::string::npos);
 }
 
 TEST_F(LoggerTest, TextIsCutAt751Characters) {
@@ -147,7 +140,7 @@ TEST_F(LoggerTest, TextIsCutAt751Characters) {
     std::string szLong(1000, 'x');
     m_Log.Log(LOG_PENDING, "%s", szLong.c_str());
     EXPECT_EQ(m_Log.PendingText(), std::string(751, 'x'));
-    std::vector<std::string> lines = SplitLines(ReadFile(szPath));
+    std::vector<std::string> lines = SplitLines(ReadWholeFile(szPath));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().substr(lines.back().find("]:") + 2), std::string(751, 'x'));
 }
@@ -175,7 +168,7 @@ TEST_F(LoggerTest, TwoThreadsWriteWholeLines) {
 
     std::regex line(std::string(STAMP) + "thread [AB] line \\d+ of a message");
     int iCount[2] = {0, 0};
-    std::vector<std::string> lines = SplitLines(ReadFile(szPath));
+    std::vector<std::string> lines = SplitLines(ReadWholeFile(szPath));
     for (size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].empty() || lines[i] == "ERROR:") continue;
         ASSERT_TRUE(std::regex_match(lines[i], line)) << lines[i];
@@ -216,8 +209,8 @@ TEST(StartProgramLogTest, OldLogIsKeptAndNewOneStarts) {
     StartProgramLog(dir.Path(), "Zarfex V13 PRO");
     ZLog(LOG_TRACE, "after start");
 
-    EXPECT_EQ(ReadFile(dir.File("ZrfLogOld.Txt")), "previous run\n");
-    std::vector<std::string> lines = SplitLines(ReadFile(dir.File("ZrfLog.Txt")));
+    EXPECT_EQ(ReadWholeFile(dir.File("ZrfLogOld.Txt")), "previous run\n");
+    std::vector<std::string> lines = SplitLines(ReadWholeFile(dir.File("ZrfLog.Txt")));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("CLogger::SetToFile (" + dir.File("ZrfLog.Txt") + ") on Date: ", 0),
               0u);

@@ -18,13 +18,6 @@ namespace {
 
 const char* const BASE = "HKEY_CURRENT_USER\\Software\\Koblin Software\\Zarf13\\";
 
-std::string ReadFile(const std::string& szPath) {
-    std::ifstream file(szPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string Setting(const char* pszName) {
     return std::string(BASE) + pszName + "\\";
 }
@@ -90,7 +83,7 @@ TEST_F(RegistryTest, KeysAndNamesIgnoreCase) {
     ASSERT_TRUE(SetRegistryStringValue(
         "HKEY_CURRENT_USER\\software\\Koblin Software\\zarf13\\JpgQuality\\", "75"));
     EXPECT_EQ(Get(Setting("JPGQUALITY")), "75");
-    std::string szFile = ReadFile(File());
+    std::string szFile = ReadWholeFile(File());
     EXPECT_EQ(szFile.find("75"), szFile.rfind("75"));
     EXPECT_EQ(szFile.find("90"), std::string::npos);
 

@@ -172,11 +172,6 @@ TEST(Cli, ListPresetAndRender) {
 
 namespace {
 
-std::string ReadFile(const std::string& szFile) {
-    std::ifstream in(szFile, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool SamePixels(const std::string& szA, const std::string& szB) {
     CDADC a(szA.c_str()), b(szB.c_str());
     return a.IsValid() && b.IsValid() && a.Size() == b.Size() &&
@@ -192,7 +187,8 @@ TEST(Cli, SetOverridesParametersOfRenderAndPreset) {
     CRun r = RunCli("preset -e Sepia --set m_framewidthpcent=25 --set m_eFrameType=1 -o " +
                     dir.File("s.zrf"));
     ASSERT_EQ(r.iExit, 0) << r.szOut;
-    const std::string szDefault = ReadFile(dir.File("d.zrf")), szSet = ReadFile(dir.File("s.zrf"));
+    const std::string szDefault = ReadWholeFile(dir.File("d.zrf")),
+                      szSet = ReadWholeFile(dir.File("s.zrf"));
     EXPECT_NE(szDefault, szSet);
     EXPECT_NE(szSet.find("m_FrameWidthPcent="), std::string::npos) << szSet;
     EXPECT_NE(szSet.find("25.0000"), std::string::npos) << szSet;
@@ -392,11 +388,11 @@ TEST(Cli, VectorFileIsWrittenOnlyWithTheResultAndKeptWithoutForce) {
     CRun r = RunCli("render " + SAMPLE + " " + dir.File("m.png") + " -e Mosaic -v " + szVector);
     EXPECT_EQ(r.iExit, 1);
     EXPECT_NE(r.szOut.find("m.eps exists"), std::string::npos) << r.szOut;
-    EXPECT_EQ(ReadFile(szVector), "precious");
+    EXPECT_EQ(ReadWholeFile(szVector), "precious");
     EXPECT_FALSE(std::filesystem::exists(dir.File("m.png")));
     r = RunCli("render " + SAMPLE + " " + dir.File("m.png") + " -e Mosaic -f -v " + szVector);
     ASSERT_EQ(r.iExit, 0) << r.szOut;
-    EXPECT_EQ(ReadFile(szVector).rfind("%!PS-Adobe", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(szVector).rfind("%!PS-Adobe", 0), 0u);
     r = RunCli("render " + SAMPLE + " " + dir.File("n.png") + " -e Mosaic -v " + dir.File("n.svg"));
     EXPECT_EQ(r.iExit, 1);
     EXPECT_NE(r.szOut.find("must end in .ps or .eps"), std::string::npos) << r.szOut;
@@ -438,7 +434,7 @@ TEST(Cli, WizardRunsRepeatAndTheirManifestRemakesEveryPicture) {
     for (const std::string& line : lines) {
         const std::string szPng = Field(line, 0);
         effects.insert(Field(line, 1));
-        EXPECT_EQ(ReadFile(a + "/" + szPng), ReadFile(b + "/" + szPng)) << szPng;
+        EXPECT_EQ(ReadWholeFile(a + "/" + szPng), ReadWholeFile(b + "/" + szPng)) << szPng;
     }
     // The least-used effects first: no effect twice before all were used.
     EXPECT_GE(effects.size(), 14u);
@@ -455,7 +451,8 @@ TEST(Cli, WizardRunsRepeatAndTheirManifestRemakesEveryPicture) {
     }
     // Another seed, other pictures; an existing picture is kept without --force.
     ASSERT_EQ(RunCli("wizard " + SAMPLE + " -n 2 -o " + b + " --seed 10 --aa 1 --force").iExit, 0);
-    EXPECT_NE(ReadFile(a + "/" + Field(lines[0], 0)), ReadFile(b + "/" + Field(lines[0], 0)));
+    EXPECT_NE(ReadWholeFile(a + "/" + Field(lines[0], 0)),
+              ReadWholeFile(b + "/" + Field(lines[0], 0)));
     EXPECT_NE(RunCli("wizard " + SAMPLE + " -n 1 -o " + b + " --seed 10 --aa 1").iExit, 0);
 }
 
@@ -472,12 +469,12 @@ TEST(Cli, EveryManifestLineRemakesItsPictureInAFreshProcess) {
     for (const std::string& line : lines) {
         const std::string szPng = a + "/" + Field(line, 0);
         std::string szPreset = szPng.substr(0, szPng.size() - 4) + ".zrf";
-        if (ReadFile(szPreset).find("m_bNumbered=1") != std::string::npos) ++nNumbered;
-        const std::string szFirst = ReadFile(szPng);
+        if (ReadWholeFile(szPreset).find("m_bNumbered=1") != std::string::npos) ++nNumbered;
+        const std::string szFirst = ReadWholeFile(szPng);
         std::string szCommand = Field(line, 4);
         szCommand.replace(0, std::strlen("zarfex-cli "), "");
         ASSERT_EQ(RunCli(szCommand).iExit, 0) << szCommand;
-        EXPECT_EQ(ReadFile(szPng), szFirst) << szCommand;
+        EXPECT_EQ(ReadWholeFile(szPng), szFirst) << szCommand;
     }
     EXPECT_GE(nNumbered, 1); // the run holds what it is meant to check
 }

@@ -63,13 +63,6 @@ COLORREF PixelAt(const CDADC& d, int x, int y) {
     return RGB(p[2], p[1], p[0]);
 }
 
-std::string ReadText(const std::string& szFile) {
-    std::ifstream f(szFile);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 struct CRender {
     bool bOk = false;
     int iPercent = 0;
@@ -294,7 +287,7 @@ TEST_F(SwarmNewsprint, InsectStrokeEndsFollowTheTruncatedHalfExtents) {
         d.GetDC()->SelectPen(gdi::CPen{gdi::PS_SOLID, 1, RGB(255, 255, 255)});
         DrawInsectStroke(50, 50, c.dAngle, c.dLength, d.GetDC(), &ps);
         ps.WriteTrailer();
-        const std::vector<CPsLine> v = ParseLines(ReadText(szFile));
+        const std::vector<CPsLine> v = ParseLines(ReadWholeFile(szFile));
         ASSERT_EQ(v.size(), 1u);
         EXPECT_EQ(v[0].x1, c.x1) << c.dAngle << " " << c.dLength;
         EXPECT_EQ(v[0].y1, c.y1) << c.dAngle << " " << c.dLength;
@@ -460,7 +453,7 @@ TEST_F(SwarmNewsprint, SwarmVectorFileHoldsEveryStrokeOfThePicture) {
             };
             const CRender r = Render(SWARM, setup, original, iAA, 11, szFile);
             ASSERT_TRUE(r.bOk);
-            const std::vector<CPsLine> v = ParseLines(ReadText(szFile));
+            const std::vector<CPsLine> v = ParseLines(ReadWholeFile(szFile));
             ASSERT_EQ(v.size(), 300u);
             CDADC replay(original.Width() * iAA, original.Height() * iAA, RGB(0, 0, 0));
             std::vector<gdi::CRowSpan> vSpans;
@@ -482,7 +475,7 @@ TEST_F(SwarmNewsprint, SwarmVectorFileHoldsEveryStrokeOfThePicture) {
                           "0.000000 0.000000 0.000000 setrgbcolor\n0.000000 0.000000 moveto "
                           "%f 0.000000 lineto\n",
                           double(replay.Width()));
-            const std::string szText = ReadText(szFile);
+            const std::string szText = ReadWholeFile(szFile);
             EXPECT_LT(szText.find(szGround), szText.find("lineto stroke")) << szGround;
         }
 }
@@ -542,7 +535,7 @@ TEST_F(SwarmNewsprint, NewsprintDotsAndCirclesMatchOnTheCheckerboard) {
         };
         const CRender r = Render(NEWSPRINT, setup, original, iAA, 1, szFile);
         ASSERT_TRUE(r.bOk);
-        const std::vector<CPsCircle> v = ParseCircles(ReadText(szFile));
+        const std::vector<CPsCircle> v = ParseCircles(ReadWholeFile(szFile));
         EXPECT_EQ(v.size(), 18u); // 6 dark columns x 6 rows, half of them
         EXPECT_EQ(CountBlobs(*r.pOut, RGB(0, 0, 0)), 18) << "aa " << iAA;
         for (const CPsCircle& c : v) {
@@ -591,6 +584,6 @@ TEST_F(SwarmNewsprint, NewsprintInkFollowsDarknessAndDotSize) {
         const long long iPermille = nInk * 1000 / nAll;
         EXPECT_GE(iPermille, c.nMinInkPermille) << c.pszWhat;
         EXPECT_LE(iPermille, c.nMaxInkPermille) << c.pszWhat;
-        EXPECT_EQ(!ParseCircles(ReadText(szFile)).empty(), c.bCircles) << c.pszWhat;
+        EXPECT_EQ(!ParseCircles(ReadWholeFile(szFile)).empty(), c.bCircles) << c.pszWhat;
     }
 }

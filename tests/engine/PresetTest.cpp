@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& szPath) {
-    std::ifstream in(szPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // A read-only stream over a text, for the value readers.
 struct CTextFile {
     std::string szText;
@@ -100,7 +93,7 @@ TEST_F(Presets, SpecificationRoundTripAndDamagedFiles) {
     CFilSpec back;
     ASSERT_TRUE(back.RestorePreset(szA.c_str()));
     ASSERT_TRUE(back.SavePreset(szB.c_str()));
-    EXPECT_EQ(ReadAll(szA), ReadAll(szB));
+    EXPECT_EQ(ReadWholeFile(szA), ReadWholeFile(szB));
     EXPECT_TRUE(back.Filter()->Equals(*spec.Filter()));
     EXPECT_EQ(back.m_uSeed, 4000000000u);
     EXPECT_EQ(back.m_Mix, spec.m_Mix);
@@ -109,7 +102,7 @@ TEST_F(Presets, SpecificationRoundTripAndDamagedFiles) {
     EXPECT_TRUE(m_Sink.TakeTexts().empty());
 
     // A missing Seed line: the mismatch is reported on every later key.
-    std::string szText = ReadAll(szA);
+    std::string szText = ReadWholeFile(szA);
     szText.erase(szText.find("Seed="),
                  szText.find('\n', szText.find("Seed=")) + 1 - szText.find("Seed="));
     std::ofstream(dir.File("noseed.zrf")) << szText;
@@ -141,7 +134,7 @@ TEST_F(Presets, DefaultPresetIsWrittenWhenMissing) {
     SetPresetsFolder(dir.Path());
     CFilSpec spec;
     spec.RestoreDefaultPreset();
-    EXPECT_EQ(ReadAll(dir.File("Default.zrf")),
+    EXPECT_EQ(ReadWholeFile(dir.File("Default.zrf")),
               "Name=Sepia\nSeed=3\nHSV_Invert=0\nHSV_Hue=          0.000000000000\n"
               "HSV_Sat=          0.000000000000\nHSV_Val=          1.000000000000\n"
               "HSV_Smooth=0\nMIX_Sharp=49\nMIX_Margin=50\nMIX_Geom=0\n"

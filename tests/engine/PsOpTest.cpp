@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& szPath) {
-    std::ifstream f(szPath, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 std::vector<std::string> FilesIn(const std::string& szDir) {
     std::vector<std::string> v;
     for (const auto& e : fs::recursive_directory_iterator(szDir))
@@ -102,10 +95,10 @@ TEST_F(PsOpTest, EpsBoundingBoxIsWidenedByTheBorder) {
         ps.SetData(m_Dir.File("box.eps").c_str(), SIZE{300, 400}, dPcent);
         ps.WriteHeader();
         ps.WriteTrailer();
-        EXPECT_EQ(ReadAll(m_Dir.File("box.eps")), "%!PS-Adobe-3.0\n"
-                                                  "%%BoundingBox: -10 -10 310 410\n"
-                                                  "showpage\n"
-                                                  "%%EndDocument\n");
+        EXPECT_EQ(ReadWholeFile(m_Dir.File("box.eps")), "%!PS-Adobe-3.0\n"
+                                                        "%%BoundingBox: -10 -10 310 410\n"
+                                                        "showpage\n"
+                                                        "%%EndDocument\n");
     }
 }
 
@@ -122,7 +115,7 @@ TEST_F(PsOpTest, WritesTheExactBytes) {
     // Not yet there: the file appears with its trailer.
     EXPECT_FALSE(fs::exists(m_Dir.File("small.PS")));
     ps.WriteTrailer();
-    EXPECT_EQ(ReadAll(m_Dir.File("small.PS")),
+    EXPECT_EQ(ReadWholeFile(m_Dir.File("small.PS")),
               "%!PS-Adobe-3.0\n"
               "1 setlinecap\n1 setlinejoin\n"
               "\n\n    0.500000    -0.500000 scale\n"
@@ -152,14 +145,15 @@ TEST_F(PsOpTest, DegenerateShapesWriteNothing) {
     ps.WriteArc(3, 3, 0, 0, 90);
     ps.StrokeCircle(1, 2, 0);
     ps.WriteTrailer();
-    EXPECT_EQ(ReadAll(m_Dir.File("d.ps")), "%!PS-Adobe-3.0\n1 setlinecap\n1 setlinejoin\n"
-                                           "1.000000 2.000000 moveto\n"
-                                           "  1.000000 2.000000 1.000000 2.000000 0.000000 arct\n"
-                                           "  1.000000 2.000000 1.000000 2.000000 0.000000 arct\n"
-                                           "  1.000000 2.000000 1.000000 2.000000 0.000000 arct\n"
-                                           "  1.000000 2.000000 1.000000 2.000000 0.000000 arct\n"
-                                           "  closepath stroke\n"
-                                           "showpage\n");
+    EXPECT_EQ(ReadWholeFile(m_Dir.File("d.ps")),
+              "%!PS-Adobe-3.0\n1 setlinecap\n1 setlinejoin\n"
+              "1.000000 2.000000 moveto\n"
+              "  1.000000 2.000000 1.000000 2.000000 0.000000 arct\n"
+              "  1.000000 2.000000 1.000000 2.000000 0.000000 arct\n"
+              "  1.000000 2.000000 1.000000 2.000000 0.000000 arct\n"
+              "  1.000000 2.000000 1.000000 2.000000 0.000000 arct\n"
+              "  closepath stroke\n"
+              "showpage\n");
 }
 
 TEST_F(PsOpTest, LinesThatAreNotNumbersAreSkipped) {
@@ -173,10 +167,11 @@ TEST_F(PsOpTest, LinesThatAreNotNumbersAreSkipped) {
     ps.WriteLine(0, 1, HUGE_VAL, 3);
     ps.WriteLine(0, 1, 2, 3);
     ps.WriteTrailer();
-    EXPECT_EQ(ReadAll(m_Dir.File("n.ps")), "%!PS-Adobe-3.0\n1 setlinecap\n1 setlinejoin\n"
-                                           "0.000000 1.000000 moveto 2.000000 3.000000 lineto "
-                                           "stroke\n"
-                                           "showpage\n");
+    EXPECT_EQ(ReadWholeFile(m_Dir.File("n.ps")),
+              "%!PS-Adobe-3.0\n1 setlinecap\n1 setlinejoin\n"
+              "0.000000 1.000000 moveto 2.000000 3.000000 lineto "
+              "stroke\n"
+              "showpage\n");
 }
 
 TEST_F(PsOpTest, WithoutSetDataEverythingIsSilent) {
@@ -224,21 +219,21 @@ TEST_F(PsOpTest, FileAppearsCompleteOrNotAtAll) {
         ps.Reset();
         EXPECT_FALSE(ps.IsActive());
     }
-    EXPECT_EQ(ReadAll(szTarget), "good");
+    EXPECT_EQ(ReadWholeFile(szTarget), "good");
     {
         CPsOp ps; // abandoned open: the destructor discards it
         ps.SetData(szTarget.c_str(), SIZE{10, 10}, 1.0);
         ps.WriteHeader();
         ps.WriteLine(0, 0, 5, 5);
     }
-    EXPECT_EQ(ReadAll(szTarget), "good");
+    EXPECT_EQ(ReadWholeFile(szTarget), "good");
     EXPECT_EQ(FilesIn(m_Dir.Path()), std::vector<std::string>{"keep.ps"});
 
     CPsOp ps;
     ps.SetData(szTarget.c_str(), SIZE{10, 10}, 1.0);
     ps.WriteHeader();
     ps.WriteTrailer();
-    EXPECT_EQ(ReadAll(szTarget), "%!PS-Adobe-3.0\n1 setlinecap\n1 setlinejoin\nshowpage\n");
+    EXPECT_EQ(ReadWholeFile(szTarget), "%!PS-Adobe-3.0\n1 setlinecap\n1 setlinejoin\nshowpage\n");
     EXPECT_EQ(FilesIn(m_Dir.Path()), std::vector<std::string>{"keep.ps"});
 }
 
@@ -288,7 +283,7 @@ TEST_F(PsOpTest, NumbersKeepTheirPointInAnyLocale) {
     ps.SetLineWidth(0.5);
     ps.WriteTrailer();
     std::setlocale(LC_NUMERIC, "C");
-    EXPECT_NE(ReadAll(m_Dir.File("l.ps")).find("0.500000 setlinewidth\n"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(m_Dir.File("l.ps")).find("0.500000 setlinewidth\n"), std::string::npos);
 }
 
 // Ghostscript is a declared test dependency; without it the check is skipped.
@@ -319,8 +314,8 @@ TEST_F(PsOpTest, GhostscriptRendersEveryPrimitive) {
         ASSERT_TRUE(fs::exists(szFile));
         const std::string szCmd = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage '" + szFile +
                                   "' > '" + szFile + ".log' 2>&1";
-        EXPECT_EQ(std::system(szCmd.c_str()), 0) << ReadAll(szFile + ".log");
-        EXPECT_EQ(ReadAll(szFile + ".log"), "");
+        EXPECT_EQ(std::system(szCmd.c_str()), 0) << ReadWholeFile(szFile + ".log");
+        EXPECT_EQ(ReadWholeFile(szFile + ".log"), "");
     }
 }
 
