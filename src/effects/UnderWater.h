@@ -9,6 +9,9 @@ public:
     const char* GetName() const override { return "Under Water"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     double m_RippleFreq = 0.0;
     double m_RippleHeight = 0.0;
@@ -17,3 +20,13 @@ public:
     double m_CenterX = 0.0;
     double m_CenterY = 0.0;
 };
+
+// What every pixel's sample point is computed from: the source size, its
+// diagonal, the largest shift and the ripple centre in source pixels.
+struct CUnderWaterGeometry {
+    CUnderWaterGeometry(const CUnderWater& fx, SIZE szSource);
+    int w, h;
+    double D, A, cx, cy, dFreq;
+};
+// The source pixel that destination pixel (x, y) shows, kept inside the image.
+POINT UnderWaterSample(int x, int y, const CUnderWaterGeometry& g);

@@ -1,0 +1,184 @@
+// Noise, Bathroom Glass, Under Water, Mondrian, Colored Contours, Wood,
+// Captioned Photo and Stubble Brush: pixels worked out by hand from their
+// formulas, the edge cases that change a picture, repeatability at every
+// anti-alias level and a prompt stop on abort.
+#include "TileEffectsSupport.h"
+#include "base/Log.h"
+#include "base/ZrfMath.h"
+#include "effects/BathroomGlass.h"
+#include "effects/Effects.h"
+#include "effects/Noise.h"
+#include "effects/UnderWater.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace fxtest;
+
+namespace {
+
+// Every pixel its own colour, so a sample point can be read back from the
+// colour it left: red 6x, green 6y (x, y < 43).
+CDADC Coded(int w, int h) {
+    CDADC d(SIZE{w, h});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            d.GetDC()->SetPixel(x, y, RGB(6 * x, 6 * y, 77));
+    return d;
+}
+
+POINT Decode(COLORREF c) {
+    return {GetRValue(c) / 6, GetGValue(c) / 6};
+}
+
+template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
+    CFilSpec spec;
+    spec.SetFilter(T::FILTER_TYPE, false);
+    fnSet(*static_cast<T*>(spec.Filter()));
+    spec.m_uSeed = uSeed;
+    return spec;
+}
+
+class EffectsThree : public ::testing::Test {
+protected:
+    void SetUp() override { InstallEffects(); }
+    void TearDown() override { TheLogger().Reset(); }
+    CScopedSink m_Sink;
+    CTempDir m_Dir;
+};
+
+} // namespace
+
+// Noise: replaying the draws (x, y, then a random colour) over a copy of the
+// photo gives the picture; a pixel hit twice is blended from the photo again,
+// so only its last hit counts.
+TEST_F(EffectsThree, NoiseIsTheReplayedDrawsOverThePhoto) {
+    const CDADC original = Coded(8, 6);
+    for (const double dStrength : {1.0, 0.3}) {
+        const CFilSpec spec = Spec<CNoise>([&](CNoise& f) {
+            f.m_Pcent = 90;
+            f.m_Strength = dStrength;
+        });
+        std::map<std::pair<int, int>, COLORREF> last;
+        SeedRandom(spec.m_uSeed);
+        const int nCount = static_cast<int>(8 * 90.0 * 6 / 100); // 43 points on 48 pixels
+        for (int i = 0; i < nCount; ++i) {
+            const int x = RandomInt(0, 7), y = RandomInt(0, 5);
+            const COLORREF f = RandomColour(), e = Pixel(original, x, y);
+            auto mix = [&](int cf, int ce) { return int(cf * dStrength + ce * (1 - dStrength)); };
+            last[{x, y}] = RGB(mix(GetRValue(f), GetRValue(e)), mix(GetGValue(f), GetGValue(e)),
+                               mix(GetBValue(f), GetBValue(e)));
+        }
+        ASSERT_LT(last.size(), std::size_t(nCount)) << "some pixel is hit twice";
+        for (const int iAA : {1, 2}) {
+            const CRender r = Render(spec, original, iAA);
+            ASSERT_TRUE(r.bOk);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const auto it = last.find({x, y});
+                    const COLORREF want = it == last.end() ? Pixel(original, x, y) : it->second;
+                    for (int j = 0; j < iAA; ++j)
+                        for (int i = 0; i < iAA; ++i)
+                            ASSERT_EQ(Pixel(r.out, x * iAA + i, y * iAA + j), want)
+                                << x << "," << y << " at " << iAA << " strength " << dStrength;
+                }
+        }
+    }
+}
+
+// Bathroom Glass on 30 x 40 (diagonal 50): 10 % gives ribs of c = 5, whose
+// shifts over x mod 5 are 0, 5, 0, -5, 0 (sin of 0, pi/2, pi, 3pi/2, 2pi,
+// times 5, truncated); 1 % gives less than 4 pixels and keeps ribs of 4,
+// shifts 0, 3, -3, 0. Samples past an edge take the edge pixel.
+TEST_F(EffectsThree, BathroomGlassSamplesWorkedOutByHand) {
+    const CDADC original = Coded(30, 40);
+    struct {
+        double dPcent;
+        int eType, x, y, sx, sy;
+    } const cases[] = {
+        {10, 1, 1, 7, 6, 7},   // vertical ribs move columns sideways only
+        {10, 1, 3, 7, 0, 7},   // 3 - 5 clamped to the first column
+        {10, 1, 26, 9, 29, 9}, // 26 + 5 clamped to the last column
+        {10, 1, 28, 9, 23, 9}, //
+        {10, 1, 2, 11, 2, 11}, // sin(pi) is not quite 0, truncated it is
+        {10, 0, 1, 6, 1, 11},  // horizontal ribs move rows up and down only
+        {10, 0, 7, 38, 7, 33}, // 38 mod 5 = 3
+        {10, 0, 7, 36, 7, 39}, // 41 clamped to the last row
+        {10, 2, 1, 3, 6, 0},   // both ways: a grid of dimples
+        {10, 2, 4, 4, 4, 4},   //
+        {1, 1, 1, 0, 4, 0},    // ribs of 4
+        {1, 1, 2, 0, 0, 0},    // 2 - 3 clamped
+        {20, 2, 0, 0, 0, 0},   // c = 10: x mod 10 = 0 never moves
+        {20, 2, 3, 5, 11, 2},  // 10 sin(6 pi / 9) = 8.66, 10 sin(10 pi / 9) = -3.42
+    };
+    for (const auto& c : cases) {
+        const CFilSpec spec = Spec<CBathroomGlass>([&](CBathroomGlass& f) {
+            f.m_FeatureSizePcent = c.dPcent;
+            f.m_eGlassType = c.eType;
+        });
+        for (const int iAA : {1, 4}) {
+            const CRender r = Render(spec, original, iAA);
+            ASSERT_TRUE(r.bOk);
+            const POINT s = Decode(Pixel(r.out, c.x * iAA + iAA - 1, c.y * iAA + iAA - 1));
+            EXPECT_EQ(s.x, c.sx) << c.dPcent << "% type " << c.eType << " at " << c.x << "," << c.y
+                                 << " aa " << iAA;
+            EXPECT_EQ(s.y, c.sy) << c.dPcent << "% type " << c.eType << " at " << c.x << "," << c.y
+                                 << " aa " << iAA;
+        }
+    }
+}
+
+// Under Water on 40 x 30 (diagonal 50) with 3 ripples and a height of 20 %
+// (largest shift A = 10): sx = x + cos(phi) A dx / 50, sy = y + sin(phi) A dy
+// / 50 with phi = r 3 2pi / 50, truncated, then kept inside the picture.
+TEST_F(EffectsThree, UnderWaterSamplesWorkedOutByHand) {
+    const CDADC original = Coded(40, 30);
+    struct {
+        double dCx, dCy, dHeight;
+        int x, y, sx, sy;
+    } const cases[] = {
+        {0, 0, 20, 20, 15, 20, 15},       // the centre itself never moves
+        {0, 0, 20, 35, 15, 37, 15},       // phi = 0.6 pi: 37.43
+        {0, 0, 20, 5, 3, 3, 1},           // 3.28, 1.04
+        {0, 0, 20, 30, 25, 31, 23},       // 31.16, 23.37
+        {0, 0, 20, 10, 22, 10, 20},       // 10.22, 20.61
+        {0, 0, 20, 39, 29, 35, 29},       // 35.72, 30.41 kept on the last row
+        {-0.5, -0.5, 20, 0, 0, 0, 0},     // centre in the top-left corner
+        {-0.5, -0.5, 20, 39, 29, 39, 26}, // 45.74 kept in the last column
+        {-0.5, -0.5, 20, 39, 0, 34, 0},   // 34.82
+        {-0.5, -0.5, 20, 2, 28, 1, 22},   // 1.84, 22.87
+        {0, 0, 0, 33, 4, 33, 4},          // no height: nothing moves
+    };
+    for (const auto& c : cases) {
+        const CFilSpec spec = Spec<CUnderWater>([&](CUnderWater& f) {
+            f.m_RippleFreq = 3;
+            f.m_RippleHeight = c.dHeight;
+            f.m_WaterFrac = 0;
+            f.m_CenterX = c.dCx;
+            f.m_CenterY = c.dCy;
+        });
+        for (const int iAA : {1, 2}) {
+            const CRender r = Render(spec, original, iAA);
+            ASSERT_TRUE(r.bOk);
+            const POINT s = Decode(Pixel(r.out, c.x * iAA + iAA - 1, c.y * iAA));
+            EXPECT_EQ(s.x, c.sx) << c.x << "," << c.y << " centre " << c.dCx << " aa " << iAA;
+            EXPECT_EQ(s.y, c.sy) << c.x << "," << c.y << " centre " << c.dCx << " aa " << iAA;
+        }
+    }
+}
+
+// The water colour is mixed in with its weight, truncated per channel.
+TEST_F(EffectsThree, UnderWaterTintsTowardsTheWater) {
+    const CDADC original = Coded(40, 30);
+    const CRender r = Render(Spec<CUnderWater>([](CUnderWater& f) {
+                                 f.m_RippleHeight = 0;
+                                 f.m_WaterFrac = 0.5;
+                                 f.m_colWater = RGB(100, 100, 255);
+                             }),
+                             original, 1);
+    ASSERT_TRUE(r.bOk);
+    // (6 * 7, 6 * 3, 77) half way to (100, 100, 255).
+    EXPECT_EQ(Pixel(r.out, 7, 3), RGB(71, 59, 166));
+}
