@@ -7,6 +7,7 @@
 #include "base/ZrfMath.h"
 #include "effects/BathroomGlass.h"
 #include "effects/Effects.h"
+#include "effects/Mondrian.h"
 #include "effects/Noise.h"
 #include "effects/UnderWater.h"
 
@@ -181,4 +182,103 @@ TEST_F(EffectsThree, UnderWaterTintsTowardsTheWater) {
     ASSERT_TRUE(r.bOk);
     // (6 * 7, 6 * 3, 77) half way to (100, 100, 255).
     EXPECT_EQ(Pixel(r.out, 7, 3), RGB(71, 59, 166));
+}
+
+// Mondrian's slots: value first (dark below 0.1, light above 0.9), then hue;
+// saturation plays no part, so a mid grey (hue 0) is warm.
+TEST_F(EffectsThree, MondrianClassesByValueThenHue) {
+    struct {
+        COLORREF col;
+        int iSlot;
+    } const cases[] = {
+        {RGB(10, 10, 10), 0},  {RGB(240, 240, 240), 1}, {RGB(128, 128, 128), 2},
+        {RGB(200, 200, 0), 2}, {RGB(0, 200, 0), 3},     {RGB(0, 180, 180), 3},
+        {RGB(0, 0, 200), 4},   {RGB(200, 0, 100), 4},   {RGB(255, 0, 0), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MondrianColourClass(c.col), c.iSlot)
+            << int(GetRValue(c.col)) << "," << int(GetGValue(c.col)) << ","
+            << int(GetBValue(c.col));
+}
+
+// The vector file holds the painted blocks: a fill in the block's colour,
+// followed by a stroke in the outline colour when outlines are on; both files
+// render under ghostscript. Blocks tile the picture: nothing of what the
+// output held before shows through.
+TEST_F(EffectsThree, MondrianVectorsAreThePaintedBlocks) {
+    const CDADC original = Original(64, 48);
+    for (const bool bOutline : {false, true})
+        for (const char* pszExt : {".ps", ".eps"}) {
+            const CFilSpec spec = Spec<CMondrian>([&](CMondrian& f) {
+                f.m_bOutline = bOutline;
+                f.m_colOutline = RGB(0, 0, 1);
+                f.m_iNuMXTiles = 9;
+            });
+            const std::string szFile = m_Dir.File(std::string("m") + pszExt);
+            const CRender r = Render(spec, original, 2, szFile);
+            ASSERT_TRUE(r.bOk);
+            if (HaveGhostscript()) EXPECT_EQ(RunGhostscript(szFile), 0) << szFile;
+            const auto shapes = ReadPs(szFile);
+            ASSERT_FALSE(shapes.empty());
+            std::size_t i = 0;
+            int nBlocks = 0;
+            while (i < shapes.size()) {
+                const CPsShape& f = shapes[i++];
+                ASSERT_TRUE(f.bFill);
+                ASSERT_EQ(f.pts.size(), 4u);
+                double x0 = 1e9, y0 = 1e9, x1 = -1, y1 = -1;
+                for (const auto& [x, y] : f.pts)
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x),
+                    y1 = std::max(y1, y);
+                // The middle of the block shows its colour.
+                EXPECT_EQ(Pixel(r.out, int(x0 + x1) / 2, int(y0 + y1) / 2), f.col) << szFile;
+                if (bOutline) {
+                    ASSERT_LT(i, shapes.size());
+                    EXPECT_FALSE(shapes[i].bFill);
+                    EXPECT_EQ(shapes[i].col, RGB(0, 0, 1));
+                    EXPECT_EQ(shapes[i].pts.size(), 4u);
+                    ++i;
+                }
+                ++nBlocks;
+            }
+            // 9 x 6 cells, joined in pairs at most.
+            EXPECT_GE(nBlocks, 27);
+            EXPECT_LE(nBlocks, 54);
+            for (int y = 0; y < r.out.Height(); ++y)
+                for (int x = 0; x < r.out.Width(); ++x)
+                    ASSERT_NE(Pixel(r.out, x, y), RGB(255, 0, 255)) << x << "," << y;
+        }
+}
+
+// A flat grey picture is all one slot: without outlines the output is one
+// colour, and with an odd number of columns each row keeps a single or
+// vertical block at its end. Cells of two pixels or less are painted but
+// written to no vector file.
+TEST_F(EffectsThree, MondrianFlatAndTinyCells) {
+    CDADC flat(SIZE{45, 30});
+    flat.GetDC()->FillSolidRect(0, 0, 45, 30, RGB(128, 128, 128));
+    const std::string szFile = m_Dir.File("flat.ps");
+    const CRender r = Render(Spec<CMondrian>([](CMondrian& f) {
+                                 f.m_bOutline = false;
+                                 f.m_iNuMXTiles = 9;
+                             }),
+                             flat, 1, szFile);
+    ASSERT_TRUE(r.bOk);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 45; ++x)
+            ASSERT_EQ(Pixel(r.out, x, y), RGB(255, 0, 0)) << x << "," << y;
+    const auto shapes = ReadPs(szFile);
+    // 9 x 6 cells: pairs of cells, and the ninth column alone or in pairs down.
+    EXPECT_GE(shapes.size(), 24u + 3u);
+    EXPECT_LE(shapes.size(), 24u + 6u);
+
+    const std::string szTiny = m_Dir.File("tiny.ps");
+    const CDADC original = Original(30, 20);
+    const CRender t =
+        Render(Spec<CMondrian>([](CMondrian& f) { f.m_iNuMXTiles = 30; }), original, 1, szTiny);
+    ASSERT_TRUE(t.bOk);
+    EXPECT_TRUE(ReadPs(szTiny).empty());
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_NE(Pixel(t.out, x, y), RGB(255, 0, 255)) << x << "," << y;
 }
