@@ -173,3 +173,42 @@ void DrawInsectStroke(int cx, int cy, double dAngle, double dLength, gdi::CDC* p
     }
     if (pPsOp) pPsOp->WriteLine(a.x, a.y, b.x, b.y);
 }
+
+std::vector<gdi::CRowSpan> FilledEllipseSpans(int iLeft, int iTop, int iRight, int iBottom) {
+    std::vector<gdi::CRowSpan> v;
+    if (iRight <= iLeft || iBottom <= iTop) return v;
+    CDADC dot(SIZE{iRight - iLeft + 2, iBottom - iTop + 2});
+    gdi::CDC* pDC = dot.GetDC();
+    pDC->FillSolidRect(0, 0, dot.Width(), dot.Height(), RGB(0, 0, 0));
+    pDC->SelectPen(gdi::StockPen(gdi::NULL_PEN));
+    pDC->SelectBrush(gdi::CBrush{gdi::EBrushStyle::Solid, RGB(255, 255, 255)});
+    pDC->Ellipse(0, 0, iRight - iLeft, iBottom - iTop);
+    for (int y = 0; y < dot.Height(); ++y) {
+        const std::uint8_t* p = dot.Row(y);
+        for (int x = 0; x < dot.Width();) {
+            if (p[3 * x] == 0) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < dot.Width() && p[3 * x] != 0)
+                ++x;
+            v.push_back({y + iTop, x0 + iLeft, x + iLeft});
+        }
+    }
+    return v;
+}
+
+void StampSpans(CDADC& dst, int cx, int cy, const std::vector<gdi::CRowSpan>& vSpans,
+                std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+    const int W = dst.Width(), H = dst.Height();
+    for (const gdi::CRowSpan& s : vSpans) {
+        const int y = cy + s.y;
+        if (y < 0 || y >= H) continue;
+        const int x0 = std::max(0, cx + s.x0), x1 = std::min(W, cx + s.x1);
+        if (x0 >= x1) continue;
+        std::uint8_t* p = dst.Row(y) + std::size_t(x0) * 3;
+        for (int x = x0; x < x1; ++x, p += 3)
+            p[0] = b, p[1] = g, p[2] = r;
+    }
+}

@@ -79,3 +79,12 @@ void AppendDotSpans(int iLeft, int iTop, int iRight, int iBottom, int yMin, int 
 // through span fills, and written as the same line to the vector output
 // (which may be null).
 void DrawInsectStroke(int cx, int cy, double dAngle, double dLength, gdi::CDC* pDC, CPsOp* pPsOp);
+
+// The pixels Ellipse(l, t, r, b) fills with the null pen (a dot without
+// outline), as row spans, end columns excluded. Every dot of one size has
+// one shape, so a dot is stamped instead of rasterised anew.
+std::vector<gdi::CRowSpan> FilledEllipseSpans(int iLeft, int iTop, int iRight, int iBottom);
+
+// The spans moved to (cx, cy), clipped to the surface, in one colour.
+void StampSpans(CDADC& dst, int cx, int cy, const std::vector<gdi::CRowSpan>& vSpans,
+                std::uint8_t b, std::uint8_t g, std::uint8_t r);

@@ -6,9 +6,12 @@
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "effects/BathroomGlass.h"
+#include "effects/ColoredContours.h"
+#include "effects/EffectHelpers.h"
 #include "effects/Effects.h"
 #include "effects/Mondrian.h"
 #include "effects/Noise.h"
+#include "effects/Palettes.h"
 #include "effects/UnderWater.h"
 
 #include <gtest/gtest.h>
@@ -281,4 +284,63 @@ TEST_F(EffectsThree, MondrianFlatAndTinyCells) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x)
             ASSERT_NE(Pixel(t.out, x, y), RGB(255, 0, 255)) << x << "," << y;
+}
+
+// A dot is stamped from spans made once: they are the pixels the null-pen
+// Ellipse paints, wherever it is moved and however it is clipped.
+TEST_F(EffectsThree, StampedDotsAreTheEllipsesPixels) {
+    for (const RECT rc :
+         {RECT{-1, -1, 1, 1}, RECT{-3, -3, 3, 3}, RECT{-8, -8, 5, 5}, RECT{-2, -1, 4, 6}}) {
+        const auto vSpans = FilledEllipseSpans(rc.left, rc.top, rc.right, rc.bottom);
+        for (const POINT c : {POINT{10, 10}, POINT{0, 1}, POINT{19, 18}}) {
+            CDADC want(SIZE{20, 20}), got(SIZE{20, 20});
+            gdi::CDC* pDC = want.GetDC();
+            pDC->FillSolidRect(0, 0, 20, 20, RGB(0, 0, 0));
+            got.GetDC()->FillSolidRect(0, 0, 20, 20, RGB(0, 0, 0));
+            pDC->SelectPen(gdi::StockPen(gdi::NULL_PEN));
+            pDC->SelectBrush(gdi::CBrush{gdi::EBrushStyle::Solid, RGB(9, 8, 7)});
+            pDC->Ellipse(c.x + rc.left, c.y + rc.top, c.x + rc.right, c.y + rc.bottom);
+            StampSpans(got, c.x, c.y, vSpans, 7, 8, 9);
+            EXPECT_EQ(std::vector<std::uint8_t>(got.Bits(), got.Bits() + got.ImageBytes()),
+                      std::vector<std::uint8_t>(want.Bits(), want.Bits() + want.ImageBytes()))
+                << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom << " at " << c.x
+                << "," << c.y;
+        }
+    }
+}
+
+// Colored Contours on a picture black on the left, white on the right (no
+// smoothing): every level's mask changes at the middle column, so with dots
+// of one pixel that column alone is painted, in the colour of the last
+// (brightest) level; a picture all above every threshold has no contours.
+TEST_F(EffectsThree, ColoredContoursLevelsAndDots) {
+    CDADC halves(SIZE{40, 24});
+    halves.GetDC()->FillSolidRect(0, 0, 20, 24, RGB(0, 0, 0));
+    halves.GetDC()->FillSolidRect(20, 0, 20, 24, RGB(255, 255, 255));
+    CDADC white(SIZE{40, 24});
+    white.GetDC()->FillSolidRect(0, 0, 40, 24, RGB(255, 255, 255));
+    struct {
+        const CDADC* pIn;
+        int n, iAA, iColour; // -1: none
+    } const cases[] = {
+        {&halves, 1, 1, 0}, {&halves, 4, 1, 3}, {&halves, 4, 2, 3},
+        {&halves, 8, 4, 7}, {&white, 4, 1, -1},
+    };
+    for (const auto& c : cases) {
+        CFilSpec spec = Spec<CColoredContours>([&](CColoredContours& f) {
+            f.m_iNumContours = c.n;
+            f.m_EdgeWidthPcen = 0.025; // dots of one pixel
+            f.m_Bkg.m_col1 = RGB(1, 2, 3);
+        });
+        spec.m_Hsv.SetSmooth(0);
+        const CRender r = Render(spec, *c.pIn, c.iAA);
+        ASSERT_TRUE(r.bOk);
+        for (int y = 0; y < r.out.Height(); ++y)
+            for (int x = 0; x < r.out.Width(); ++x) {
+                const bool bEdge = c.iColour >= 0 && x / c.iAA == 20;
+                const COLORREF want = bEdge ? HuePalette8()[c.iColour] : RGB(1, 2, 3);
+                ASSERT_EQ(Pixel(r.out, x, y), want)
+                    << x << "," << y << " with " << c.n << " levels at " << c.iAA;
+            }
+    }
 }
