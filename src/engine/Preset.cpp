@@ -3,8 +3,10 @@
 #include "base/CLocale.h"
 #include "base/MessageBox.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,9 +60,19 @@ void SerializeInt(std::FILE* pFile, const char* pszKey, int& v, bool bSave) {
 }
 
 void SerializeUInt(std::FILE* pFile, const char* pszKey, unsigned& v, bool bSave) {
-    int i = static_cast<int>(v); // written as a signed decimal
-    SerializeInt(pFile, pszKey, i, bSave);
-    if (!bSave) v = static_cast<unsigned>(i);
+    if (bSave) {
+        std::fprintf(pFile, "%s=%d\n", pszKey, static_cast<int>(v)); // a signed decimal
+        return;
+    }
+    // What was written reads back as it was; a value written by hand as an
+    // unsigned number (4294967295) means that number, saturated beyond.
+    CLine line;
+    if (const char* p = ReadValue(pFile, pszKey, PRESET_LINE_BYTES, line)) {
+        const long long ll = std::strtoll(p, nullptr, 10);
+        v = ll < 0              ? static_cast<unsigned>(CAtoi(p))
+            : ll > 0xFFFFFFFFLL ? 0xFFFFFFFFu
+                                : unsigned(ll);
+    }
 }
 
 void SerializeFlag(std::FILE* pFile, const char* pszKey, bool& v, bool bSave) {
@@ -153,9 +165,33 @@ bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
     return true;
 }
 
+namespace {
+
+// Opens a preset for reading. Only regular files: a folder reads as an empty
+// file, a pipe would block the program and a device may never end.
+std::FILE* OpenPreset(const char* pszFileName) {
+    struct stat st {};
+    if (!pszFileName || ::stat(pszFileName, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    return std::fopen(pszFileName, "r");
+}
+
+} // namespace
+
+bool ReadPresetName(const char* pszFileName, std::string& szName) {
+    szName.clear();
+    std::FILE* pFile = OpenPreset(pszFileName);
+    if (!pFile) return false;
+    CLine line;
+    ReadLine(pFile, PRESET_LINE_BYTES, line);
+    std::fclose(pFile);
+    // As SerializeText reads it: the value after "Name" and one character.
+    if (line.bGot && strncasecmp(line.sz, "Name", 4) == 0) szName = line.sz + 5;
+    return true;
+}
+
 std::unique_ptr<CFilter> LoadFilter(const char* pszFileName, unsigned& uSeed, CHsvSelection& hsv,
                                     CMixRecord& mix) {
-    std::FILE* pFile = pszFileName ? std::fopen(pszFileName, "r") : nullptr;
+    std::FILE* pFile = OpenPreset(pszFileName);
     if (!pFile) {
         Message("Can't load filter from\n%s", pszFileName ? pszFileName : "");
         CHsvSelection scratch;

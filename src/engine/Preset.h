@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 // Line buffers of the readers: longer lines are split and break the sequence.
 constexpr int PRESET_LINE_BYTES = 256;
@@ -33,7 +34,11 @@ struct CMixRecord;
 bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
                 const CHsvSelection& hsv, const CMixRecord& mix);
 // Reads a preset file into the seed and records and returns the effect it
-// names (a default Sepia when the file cannot be opened; none when the name
-// is 64 characters or longer).
+// names (a default Sepia when the file cannot be opened or is not a regular
+// file; none when the name is 64 characters or longer).
 std::unique_ptr<CFilter> LoadFilter(const char* pszFileName, unsigned& uSeed, CHsvSelection& hsv,
                                     CMixRecord& mix);
+// The effect name the preset's first line gives, read as LoadFilter reads it
+// (empty when that line is not a "Name" line), without a word to the user.
+// False when the file is not a regular file that can be read.
+bool ReadPresetName(const char* pszFileName, std::string& szName);

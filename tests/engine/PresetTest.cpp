@@ -1,12 +1,16 @@
 // Presets: the reading rules of the line format and whole preset files.
 #include "engine/Preset.h"
 #include "TestSupport.h"
+#include "base/Log.h"
 #include "effects/Effects.h"
 #include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/RenderContext.h"
+#include "imaging/DADC.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +30,44 @@ protected:
     static void SetUpTestSuite() { InstallEffects(); }
     CScopedSink m_Sink;
 };
+
+// The effect's default preset with some lines replaced: KEY=VALUE for each pair.
+std::string PresetWith(const char* pszEffect,
+                       const std::vector<std::pair<std::string, std::string>>& vLines,
+                       const CTempDir& dir) {
+    CFilSpec spec;
+    spec.SetFilter(GetFilterTypeFromName(pszEffect), true);
+    spec.m_uSeed = 5;
+    const std::string szFile = dir.File("hostile.zrf");
+    if (!spec.SavePreset(szFile.c_str())) return {};
+    std::istringstream in(ReadWholeFile(szFile));
+    std::string szText, szLine;
+    while (std::getline(in, szLine)) {
+        for (const auto& [szKey, szValue] : vLines)
+            if (szLine.rfind(szKey + "=", 0) == 0) szLine = szKey + "=" + szValue;
+        szText += szLine + "\n";
+    }
+    std::ofstream(szFile, std::ios::binary | std::ios::trunc) << szText;
+    return szFile;
+}
+
+// Renders a preset on a w x h gradient at anti-alias level 1; true when the
+// effect and the mix both finished.
+bool RenderPreset(const std::string& szFile, int w, int h) {
+    CFilSpec spec;
+    if (!spec.RestorePreset(szFile.c_str())) return false;
+    CDADC original(SIZE{w, h});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            original.GetDC()->SetPixel(x, y, RGB(x * 255 / w, y * 255 / h, 128));
+    CDADC output(SIZE{w, h}), result(SIZE{w, h});
+    CRenderContext progress;
+    spec.SetProgress(&progress);
+    const bool bOk =
+        spec.SetDCs(&result, &output, &original, nullptr) && spec.Apply() && spec.MixResult();
+    spec.SetProgress(nullptr);
+    return bOk;
+}
 
 } // namespace
 
@@ -66,6 +108,105 @@ TEST_F(Presets, ValueReadersFollowTheLineRules) {
     EXPECT_EQ(aList[0], RGB(1, 2, 3));
     EXPECT_EQ(aList[1], RGB(0, 0, 0));
     EXPECT_EQ(m_Sink.TakeTexts().size(), 0u);
+}
+
+TEST_F(Presets, ExtremeNumbersReadAsTheirKindHoldsThem) {
+    struct {
+        const char* pszText;
+        int iInt;
+        unsigned uUInt;
+    } aWhole[] = {
+        {"2147483647", 2147483647, 2147483647u},
+        {"2147483648", 2147483647, 2147483648u}, // beyond an int: saturated
+        {"-2147483648", -2147483647 - 1, 2147483648u},
+        {"-2147483649", -2147483647 - 1, 2147483648u},
+        {"-1", -1, 4294967295u}, // unsigned values are written as signed decimals
+        {"4294967295", 2147483647, 4294967295u},
+        {"99999999999999999999", 2147483647, 4294967295u},
+        {"1e308", 1, 1u},
+        {"nan", 0, 0u},
+        {"-0", 0, 0u},
+    };
+    for (const auto& c : aWhole) {
+        int i = 7;
+        unsigned u = 7;
+        CTextFile fi(std::string("k=") + c.pszText + "\n"),
+            fu(std::string("k=") + c.pszText + "\n");
+        SerializeInt(fi.p, "k", i, false);
+        SerializeUInt(fu.p, "k", u, false);
+        EXPECT_EQ(i, c.iInt) << c.pszText;
+        EXPECT_EQ(u, c.uUInt) << c.pszText;
+    }
+    struct {
+        const char* pszText;
+        double d;
+    } aReals[] = {{"1e308", 1e308}, {"1e309", HUGE_VAL}, {"-inf", -HUGE_VAL}, {"-0", 0.0}};
+    for (const auto& c : aReals) {
+        double d = 7.0;
+        CTextFile f(std::string("k=") + c.pszText + "\n");
+        SerializeReal(f.p, "k", d, false);
+        EXPECT_EQ(d, c.d) << c.pszText;
+    }
+    double d = 0.0;
+    CTextFile fNan("k=nan\n");
+    SerializeReal(fNan.p, "k", d, false);
+    EXPECT_TRUE(std::isnan(d));
+    EXPECT_TRUE(m_Sink.TakeTexts().empty());
+}
+
+// Values no dialog writes but a file may hold: each effect draws within its
+// rows' ranges, so the render ends (a hang here stops the test at its time
+// limit) and, under the sanitizers, nothing overflows.
+TEST_F(Presets, HostileValuesRenderWithinTheRanges) {
+    CTempDir dir;
+    struct {
+        const char* pszEffect;
+        const char* pszKey;
+        const char* pszValue;
+    } aCases[] = {
+        {"Pointilism", "m_iFillDotDen", "2147483647"},
+        {"Pointilism", "m_iLineDotDen", "2147483647"},
+        {"Pointilism", "m_iLineDotDen", "-2147483648"},
+        {"Swarm", "m_iNumInsects", "-1"},
+        {"Swarm", "m_iNumInsects", "4294967295"},
+        {"Mosaic", "m_TileSide", "1e9"},
+        {"Mosaic", "m_BordWide", "1e308"},
+        {"Mosaic", "m_BordWide", "-1e308"},
+        {"Mosaic", "m_BordWide", "inf"},
+        {"Mosaic", "m_BordWide", "nan"},
+        {"Sepia", "HSV_Smooth", "2147483647"},
+        {"Sepia", "HSV_Hue", "nan"},
+        {"Sepia", "MIX_Geom", "2147483647"},
+        {"Sepia", "MIX_Sharp", "-2147483648"},
+        {"Sepia", "MIX_Margin", "2147483647"},
+    };
+    for (const auto& c : aCases) {
+        const std::string szFile = PresetWith(c.pszEffect, {{c.pszKey, c.pszValue}}, dir);
+        EXPECT_TRUE(RenderPreset(szFile, 160, 106))
+            << c.pszEffect << " " << c.pszKey << "=" << c.pszValue << ": "
+            << TheLogger().PendingText();
+        TheLogger().Reset();
+    }
+    // Every built effect with all its numbers at one extreme at a time.
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
+        const CFilterRow& row = GetFilterRow(iRow);
+        CHsvSelection hsv;
+        auto pFilter = CreateDefaultFilter(row.iType, hsv);
+        if (!pFilter || !pFilter->IsAvailable()) continue;
+        for (const char* pszValue : {"2147483647", "-2147483648", "1e308", "-inf", "nan"}) {
+            std::vector<std::pair<std::string, std::string>> vLines;
+            const CParamTable table = pFilter->Table();
+            for (const CParamRow& r : table.Rows())
+                if (r.IsNumber() && !(r.uFlags & PARAM_NOT_WRITTEN))
+                    vLines.emplace_back(r.pszKey, pszValue);
+            const std::string szFile = PresetWith(row.pszName, vLines, dir);
+            EXPECT_TRUE(RenderPreset(szFile, 48, 32))
+                << row.pszName << " with every number " << pszValue << ": "
+                << TheLogger().PendingText();
+            TheLogger().Reset();
+        }
+    }
+    m_Sink.TakeTexts();
 }
 
 TEST_F(Presets, MismatchMessageAndLongLinesAreSplitNotSkipped) {
