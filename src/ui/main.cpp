@@ -1,5 +1,6 @@
 // zarfex: the desktop program. Starts the application without windows, one
 // main window per user, and hands the files it is given to that window.
+#include "base/Registry.h"
 #include "dialogs1/Dialogs1.h"
 #include "doc/MivoApp.h"
 #include "effects/Effects.h"
@@ -12,15 +13,14 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include <unistd.h>
-
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("Zarfex");
     QApplication::setWindowIcon(frame::ProgramIcon());
     QStringList files = QApplication::arguments().mid(1);
 
-    frame::CSingleInstance instance("zarfex-" + QString::number(::getuid()));
+    frame::CSingleInstance instance(
+        frame::InstanceKey(frame::CurrentDisplay(), QString::fromStdString(ZarfexConfigFolder())));
     if (instance.HandOver(files)) return 0;
     instance.Listen();
 
@@ -47,12 +47,7 @@ int main(int argc, char** argv) {
         else
             frame.show();
         QObject::connect(&instance, &frame::CSingleInstance::FilesArrived, &frame,
-                         [&frame](const QStringList& more) {
-                             frame.setWindowState(frame.windowState() & ~Qt::WindowMinimized);
-                             frame.raise();
-                             frame.activateWindow();
-                             frame.OpenFiles(more);
-                         });
+                         &frame::CMainFrame::QueueFiles);
         // The splash first; when it goes, the tips (unless a file was given).
         QWidget* pSplash = ui::ShowSplash();
         if (pSplash && files.isEmpty())

@@ -1,10 +1,40 @@
 #include "SingleInstance.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QVariant>
+#include <QPointer>
+
+#include <unistd.h>
 
 namespace frame {
+
+QString CurrentDisplay() {
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QString platform = QGuiApplication::platformName();
+    if (platform.startsWith("wayland") && !wayland.isEmpty()) return "wayland:" + wayland;
+    if (platform == "xcb" && !x11.isEmpty()) return "x11:" + x11;
+    if (!wayland.isEmpty()) return "wayland:" + wayland;
+    if (!x11.isEmpty()) return "x11:" + x11;
+    return platform;
+}
+
+QString InstanceKey(const QString& szDisplay, const QString& szSettingsFolder) {
+    // The settings folder and display go in as a hash: socket paths are short.
+    const QString folder = QDir::cleanPath(QFileInfo(szSettingsFolder).absoluteFilePath());
+    const QByteArray hash =
+        QCryptographicHash::hash((szDisplay + '\n' + folder).toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    const QString name = "zarfex-" + QString::number(::getuid()) + "-" + QString::fromLatin1(hash);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime + "/" + name;
+    return name;
+}
 
 CSingleInstance::CSingleInstance(const QString& szKey) : m_szKey(szKey) {}
 
@@ -27,16 +57,22 @@ bool CSingleInstance::Listen() {
     if (!m_pServer->listen(m_szKey)) return false;
     connect(m_pServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* pSocket = m_pServer->nextPendingConnection()) {
-            connect(pSocket, &QLocalSocket::readyRead, pSocket, [this, pSocket] {
-                const QByteArray data = pSocket->readAll();
-                pSocket->setProperty("data", pSocket->property("data").toByteArray() + data);
-                const QByteArray all = pSocket->property("data").toByteArray();
-                if (!all.endsWith("\n\n")) return;
+            auto pData = std::make_shared<QByteArray>();
+            QPointer<QLocalSocket> guard(pSocket);
+            connect(pSocket, &QLocalSocket::readyRead, this, [this, guard, pData] {
+                if (!guard) return;
+                *pData += guard->readAll();
+                if (!pData->endsWith("\n\n")) return;
+                // Done with the connection before anyone sees the files: the
+                // receiver's dialogs run event loops that may delete it.
+                guard->disconnect(this);
+                guard->disconnectFromServer();
                 QStringList files;
-                for (const QByteArray& line : all.split('\n'))
+                for (const QByteArray& line : pData->split('\n'))
                     if (!line.isEmpty()) files << QString::fromUtf8(line);
-                emit FilesArrived(files);
-                pSocket->disconnectFromServer();
+                pData->clear();
+                QMetaObject::invokeMethod(
+                    this, [this, files] { emit FilesArrived(files); }, Qt::QueuedConnection);
             });
             connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
         }
