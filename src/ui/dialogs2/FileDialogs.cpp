@@ -104,8 +104,16 @@ void Prepare(QFileDialog& dlg, const CFileDialogRequest& req) {
     std::string szExt = req.szDefaultExt;
     while (!szExt.empty() && (szExt[0] == '*' || szExt[0] == '.'))
         szExt.erase(0, 1);
-    if (!szExt.empty()) dlg.setDefaultSuffix(QString::fromStdString(szExt));
-    if (!req.szInitialName.empty()) dlg.selectFile(QString::fromStdString(req.szInitialName));
+    if (!szExt.empty()) dlg.setDefaultSuffix(QString::fromStdString(szExt).toLower());
+    if (!req.szInitialName.empty()) {
+        // The proposed name's extension in lower case, as the filters offer it.
+        QString name = QString::fromStdString(req.szInitialName);
+        const int iDot = name.lastIndexOf('.');
+        if (iDot > 0 && !szExt.empty() &&
+            name.mid(iDot + 1).compare(QString::fromStdString(szExt), Qt::CaseInsensitive) == 0)
+            name = name.left(iDot + 1) + name.mid(iDot + 1).toLower();
+        dlg.selectFile(name);
+    }
 }
 
 bool Finish(QFileDialog& dlg, CFileDialogAnswer& answer) {
@@ -131,9 +139,13 @@ QStringList QtFiltersFrom(const std::string& szFilter) {
         for (const std::string& szPattern : Split(v[i + 1], ';')) {
             const std::string s = Trimmed(szPattern);
             if (s.empty()) continue;
-            vPatterns << (s == "*.*" ? QString("*") : QString::fromStdString(s));
+            // Linux names its files in lower case; matching ignores case anyway,
+            // and the save dialog takes its extension from the pattern.
+            vPatterns << (s == "*.*" ? QString("*") : QString::fromStdString(s).toLower());
         }
         if (vPatterns.isEmpty()) continue;
+        // "All Files" that lists the image types is every image, not every file.
+        if (szName == "All Files" && vPatterns.size() > 1) szName = "All images";
         vOut << QString("%1 (%2)").arg(QString::fromStdString(szName), vPatterns.join(' '));
     }
     return vOut;
@@ -278,6 +290,10 @@ bool RunOpenImageFileDialog(QWidget* pParent, const CFileDialogRequest& req,
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(QFileDialog::ExistingFile);
         Prepare(dlg, req);
+        // Every image the program reads shows at first, whichever type was
+        // opened last.
+        for (const QString& filter : dlg.nameFilters())
+            if (filter.startsWith("All images")) dlg.selectNameFilter(filter);
         auto* pPreview = new CBmpPreview(&dlg);
         if (auto* pGrid = qobject_cast<QGridLayout*>(dlg.layout()))
             pGrid->addWidget(pPreview, 0, pGrid->columnCount(), pGrid->rowCount(), 1);

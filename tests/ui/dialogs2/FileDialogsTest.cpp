@@ -30,8 +30,8 @@ TEST(FileFilters, ConvertedToQtFilters) {
         QStringList vOut;
     } aCases[] = {
         {OPEN_FILTER,
-         {"Bitmap (*.BMP)", "Targa (*.TGA)", "Jpeg (*.JPG)", "Pcx (*.PCX)", "PNG (*.PNG)",
-          "All Files (*.PNG *.TGA *.BMP *.JPG *.PCX)"}},
+         {"Bitmap (*.bmp)", "Targa (*.tga)", "Jpeg (*.jpg)", "Pcx (*.pcx)", "PNG (*.png)",
+          "All images (*.png *.tga *.bmp *.jpg *.pcx)"}},
         {"Zarfex presets (*.zrf)|*.zrf|All Files (*.*)|*.*||",
          {"Zarfex presets (*.zrf)", "All Files (*)"}},
         {"Encapsulated PostScript|*.eps", {"Encapsulated PostScript (*.eps)"}},
@@ -103,15 +103,16 @@ TEST_F(FileDialogsTest, OpenAndSaveAnswerWithPathAndFilter) {
     req.szTitle = "Select image to open";
     req.szFilter = OPEN_FILTER;
     req.szInitialDir = m_Dir.path().toStdString();
-    req.iFilterIndex = 6;
+    // Jpeg was chosen last time; the dialog still starts on every image.
+    req.iFilterIndex = 3;
     CFileDialogAnswer answer;
     CModalScript script;
     script.Then<QFileDialog>([this](QFileDialog& dlg) {
         EXPECT_EQ(dlg.windowTitle(), "Select image to open");
         EXPECT_EQ(dlg.directory().absolutePath(), m_Dir.path());
-        EXPECT_EQ(dlg.selectedNameFilter(), "All Files (*.PNG *.TGA *.BMP *.JPG *.PCX)");
+        EXPECT_EQ(dlg.selectedNameFilter(), "All images (*.png *.tga *.bmp *.jpg *.pcx)");
         EXPECT_NE(dlg.findChild<CBmpPreview*>(), nullptr);
-        dlg.selectNameFilter("Bitmap (*.BMP)");
+        dlg.selectNameFilter("Bitmap (*.bmp)");
         dlg.selectFile(QString::fromStdString(Path("picture.bmp")));
         static_cast<QDialog&>(dlg).accept();
     });
@@ -126,14 +127,18 @@ TEST_F(FileDialogsTest, OpenAndSaveAnswerWithPathAndFilter) {
 
     CFileDialogRequest save;
     save.szFilter = "Jpeg (*.JPG)|*.JPG|PNG (*.PNG)|*.PNG|";
-    save.szDefaultExt = "png";
+    save.szDefaultExt = "*.PNG";
+    save.szInitialName = "photo.PNG";
     save.szInitialDir = m_Dir.path().toStdString();
     save.iFilterIndex = 2;
     save.bOverwritePrompt = true;
     script.Then<QFileDialog>([](QFileDialog& dlg) {
         EXPECT_EQ(dlg.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_FALSE(dlg.testOption(QFileDialog::DontConfirmOverwrite));
-        EXPECT_EQ(dlg.selectedNameFilter(), "PNG (*.PNG)");
+        EXPECT_EQ(dlg.selectedNameFilter(), "PNG (*.png)");
+        ASSERT_EQ(dlg.selectedFiles().size(), 1);
+        EXPECT_TRUE(dlg.selectedFiles()[0].endsWith("/photo.png"))
+            << dlg.selectedFiles()[0].toStdString();
         dlg.selectFile("new-picture");
         static_cast<QDialog&>(dlg).accept();
     });
