@@ -24,8 +24,8 @@ struct CGuidance {
 constexpr CGuidance GUIDANCE[] = {
     {237, "Now you have created your first image you can use the F7 key to create another image "
           "(or use the single lightning bolt icon)"},
-    {275, "Now you have 2 images in the sequence, use the cursor keys to see the images your "
-          "created previously, or use the icons show above."},
+    {275, "Now you have 2 images in the sequence, use the cursor keys to see the images you "
+          "created previously, or use the icons shown above."},
     {277, "Now you have 3 images try the sequence overview dialog by clicking on the icon in the "
           "tool bar (see the copy shown above this message)."},
 };
@@ -178,6 +178,12 @@ bool CMivoApp::Poll(bool bShowGuidanceNow) {
 void CMivoApp::ShowPendingGuidance() {
     const int i = std::exchange(m_iPendingGuidance, 0);
     if (!m_bGuidance || i < 1 || i > 3) return;
+    // Never in the middle of a run of images or a queued one: the box would
+    // hold it up. Each hint once a run; stepping back does not repeat it.
+    if (IsThreadRunning() || (m_pActive && m_pActive->Batcher().IsActive())) return;
+    const unsigned uBit = 1u << i;
+    if (m_uGuidanceShown & uBit) return;
+    m_uGuidanceShown |= uBit;
     UiPort().Guidance(GUIDANCE[i - 1].iPicture, GUIDANCE[i - 1].pszText);
 }
 

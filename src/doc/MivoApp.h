@@ -141,8 +141,10 @@ public:
     bool IsEnabled(int iId) const { return IsCommandEnabled(iId, CommandState()); }
     bool RunCommand(int iId);
 
-    // Guidance after the first generated images ("Some extra help").
+    // Guidance after the first generated images ("Some extra help"), each
+    // hint at most once a run.
     void SetGuidanceEnabled(bool b) { m_bGuidance = b; }
+    bool GuidanceEnabled() const { return m_bGuidance; }
 
 private:
     // The "Border Size and Color" dialog started with the last values, which
@@ -166,5 +168,6 @@ private:
     bool m_bHostEditor = false;
     bool m_bGuidance = true;
     bool m_bInTick = false;
-    int m_iPendingGuidance = 0; // the image index whose guidance is due, 0 none
+    int m_iPendingGuidance = 0;    // the image index whose guidance is due, 0 none
+    unsigned m_uGuidanceShown = 0; // bit i: the hint for image i was shown this run
 };

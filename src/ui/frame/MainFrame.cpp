@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "base/Registry.h"
 #include "dialogs1/Dialogs1.h"
 #include "dialogs2/DialogKit.h"
 #include "dialogs2/NewGradientDialog.h"
@@ -22,6 +23,7 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -50,6 +52,8 @@ constexpr int MULTIPLE_MS = 1500;
 // The status text scrolls one character for every this many polls.
 constexpr int MARQUEE_POLLS = 5;
 constexpr int STATUS_CHARS = 40;
+// The setting behind "Do not show these hints again".
+constexpr const char* HINTS_OFF = "HINTS_OFF";
 constexpr const char* IDLE_MESSAGE = "For Help, press F1, for Inspiration, press F7";
 
 // The menus of the menu bar and their entries in order (0: a separator). An
@@ -123,6 +127,9 @@ CMainFrame::CMainFrame(CMivoApp& app) : m_App(app), m_pPort(std::make_unique<CQt
     setAcceptDrops(true);
     SetUiPort(m_pPort.get());
     UpdateTitle();
+    bool bHintsOff = false;
+    GetRegBaseAndSubBoolValue(ZARF_SETTINGS_ROOT, HINTS_OFF, false, bHintsOff);
+    if (bHintsOff) m_App.SetGuidanceEnabled(false);
 
     m_pPollTimer = new QTimer(this);
     connect(m_pPollTimer, &QTimer::timeout, this, &CMainFrame::PollGeneration);
@@ -161,8 +168,22 @@ void CMainFrame::BuildActions() {
         const QKeySequence seq = KeySequence(k);
         if (!seq.isEmpty()) keys[k.iCommand] << seq;
     }
+    // Ctrl+W closes the image window on Linux (its own shortcut; two owners
+    // would leave the key dead), so normal size takes Ctrl+0. The zoom and
+    // quit keys of Linux image programs join the table's keys.
+    keys[ID_ZOOM_NORMAL].removeAll(QKeySequence(Qt::ControlModifier | Qt::Key_W));
+    keys[ID_ZOOM_NORMAL] << QKeySequence(Qt::ControlModifier | Qt::Key_0);
+    keys[ID_ZOOM_IN] << QKeySequence(QKeySequence::ZoomIn)
+                     << QKeySequence(Qt::ControlModifier | Qt::Key_Equal);
+    keys[ID_ZOOM_OUT] << QKeySequence(QKeySequence::ZoomOut);
+    keys[57665] << QKeySequence(QKeySequence::Quit);
     for (auto& [iId, list] : keys)
         if (QAction* p = Action(iId)) p->setShortcuts(list);
+    m_pFitAction = new QAction("&Fit Image in Window", this);
+    m_pFitAction->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_J));
+    m_pFitAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_pFitAction);
+    connect(m_pFitAction, &QAction::triggered, this, &CMainFrame::FitToWindow);
     for (int iId :
          {32803, 32773, 32774, 32801, 32788, 32769, 32780, 32781, 32843, 32853, 32857, 32770,
           32792, 32771, 32806, 32807, 32811, 32786, 32782, 57603, 57607, 57634, 57637})
@@ -192,6 +213,7 @@ void CMainFrame::BuildMenus() {
             }
             QAction* pAction = Action(iId);
             if (!pAction) continue;
+            if (iId == ID_ZOOM_IN) pMenu->addAction(m_pFitAction);
             const CCommand* pCmd = FindCommand(iId);
             if (def.bSecondText && pCmd && pCmd->pszMenuText2) {
                 // The same command under its second name: an action of its own.
@@ -283,6 +305,7 @@ void CMainFrame::UpdateCommandStates() {
     const CCommandState st = CommandState();
     for (auto& [iId, pAction] : m_Actions)
         pAction->setEnabled(IsCommandEnabled(iId, st));
+    m_pFitAction->setEnabled(IsCommandEnabled(ID_ZOOM_NORMAL, st));
 }
 
 bool CMainFrame::Run(int iId) {
@@ -294,8 +317,20 @@ bool CMainFrame::Run(int iId) {
         if (QMdiSubWindow* p = m_pMdi->activeSubWindow()) p->close();
         bDone = true;
         break;
+    case ID_ZOOM_IN:
+    case ID_ZOOM_OUT:
+        // Steps that double and halve: five-percent steps take dozens of presses.
+        if (CZarfFilterDoc* pDoc = m_App.ActiveDocument()) {
+            pDoc->View().SetZoom(ZoomStep(pDoc->View().Zoom(), iId == ID_ZOOM_IN));
+            RefreshView(*pDoc);
+            bDone = true;
+        }
+        break;
     default:
+        if (iId >= ID_FILE_MRU_FIRST && iId < ID_FILE_MRU_FIRST + MRU_COUNT)
+            m_pPort->SetFileContext(m_App.Settings().aszMRU[iId - ID_FILE_MRU_FIRST]);
         bDone = m_App.RunCommand(iId) || RunFrameCommand(iId);
+        m_pPort->ClearFileContext();
         break;
     }
     SyncDocuments();
@@ -332,10 +367,11 @@ bool CMainFrame::RunFrameCommand(int iId) {
         m_pMdi->tileSubWindows();
         return true;
     case 32814:
-        m_pPort->Guidance(277, "Control-Z and Control-Y are not used in Zarfex. You can use the "
-                               "sequence overview dialog (see the toolbar icon) to move among the "
-                               "images you have created.\nAlternatively use the back and forward "
-                               "cursor keys on your keyboard or in the toolbar");
+        ui::ShowGuidance(this, 277,
+                         "Control-Z and Control-Y are not used in Zarfex. You can use the "
+                         "sequence overview dialog (see the toolbar icon) to move among the "
+                         "images you have created.\nAlternatively use the back and forward "
+                         "cursor keys on your keyboard or in the toolbar");
         return true;
     case 57667:
     case 57670:
@@ -411,11 +447,42 @@ void CMainFrame::Print() {
 void CMainFrame::OpenFiles(const QStringList& files) {
     for (const QString& file : files) {
         if (!m_App.IsIdle()) break;
-        m_App.OpenDocumentFile(QFileInfo(file).absoluteFilePath().toStdString().c_str());
+        const std::string szPath =
+            QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString();
+        m_pPort->SetFileContext(szPath);
+        m_App.OpenDocumentFile(szPath.c_str());
+        m_pPort->ClearFileContext();
         SyncDocuments();
     }
     UpdateCommandStates();
     UpdateTitle();
+}
+
+void CMainFrame::TurnHintsOff() {
+    m_App.SetGuidanceEnabled(false);
+    SetRegBaseAndSubBoolValue(ZARF_SETTINGS_ROOT, HINTS_OFF, true);
+}
+
+void CMainFrame::QueueFiles(const QStringList& files) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    m_QueuedFiles << files;
+    QTimer::singleShot(0, this, &CMainFrame::OpenQueuedFiles);
+}
+
+void CMainFrame::OpenQueuedFiles() {
+    if (m_bOpeningQueued || m_QueuedFiles.isEmpty()) return;
+    // A dialog or a generation first; the files wait, none is dropped.
+    if (QApplication::activeModalWidget() || !m_App.IsIdle()) {
+        QTimer::singleShot(200, this, &CMainFrame::OpenQueuedFiles);
+        return;
+    }
+    m_bOpeningQueued = true;
+    const QString file = m_QueuedFiles.takeFirst();
+    OpenFiles({file});
+    m_bOpeningQueued = false;
+    if (!m_QueuedFiles.isEmpty()) QTimer::singleShot(0, this, &CMainFrame::OpenQueuedFiles);
 }
 
 // ---------------------------------------------------------------------------
@@ -484,10 +551,29 @@ void CMainFrame::ViewPainted(CViewWidget& view) {
     UpdateTitle();
 }
 
+void CMainFrame::FitToWindow() {
+    CZarfFilterDoc* pDoc = m_App.ActiveDocument();
+    CChildFrame* pChild = ChildOf(pDoc);
+    if (!pDoc || !pChild || !IsCommandEnabled(ID_ZOOM_NORMAL, CommandState())) return;
+    // The room is the workspace less the window's own frame.
+    const QSize frameExtra = pChild->size() - pChild->View()->viewport()->size();
+    const QSize room = m_pMdi->viewport()->size() - frameExtra;
+    pChild->move(0, 0);
+    pDoc->View().SetZoom(FitZoom(pChild->View()->Image().size(), room));
+    RefreshView(*pDoc);
+    pChild->FitToImage();
+    UpdateCommandStates();
+    UpdateTitle();
+}
+
 void CMainFrame::UpdateTitle() {
     std::string sz = "Zarfex";
+    // The zoom once, after the document's part: "[name] 50%", not "[name[50%]]".
     if (const CZarfFilterDoc* pDoc = m_App.ActiveDocument())
-        if (pDoc->Original()) sz += " - [" + pDoc->TitleText(pDoc->View().Zoom()) + "]";
+        if (pDoc->Original()) {
+            sz += " - [" + pDoc->TitleText(100) + "]";
+            if (pDoc->View().Zoom() != 100) sz += " " + std::to_string(pDoc->View().Zoom()) + "%";
+        }
     const QString title = QString::fromStdString(ProTitle(sz));
     if (windowTitle() != title) setWindowTitle(title);
 }

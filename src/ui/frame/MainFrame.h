@@ -42,6 +42,7 @@ public:
     CMivoApp& App() const { return m_App; }
     QMdiArea* MdiArea() const { return m_pMdi; }
     CQtUiPort& Port() const { return *m_pPort; }
+    QAction* FitAction() const { return m_pFitAction; }
 
     // The one way commands run: false when the command is disabled or unknown.
     bool Run(int iId);
@@ -49,6 +50,13 @@ public:
     QAction* Action(int iId) const;
     // Opens image files as new documents (command line, drops, a second start).
     void OpenFiles(const QStringList& files);
+    // Files handed over by a second start: the window comes to the front and
+    // opens them one by one from the event loop, once no dialog is up and no
+    // image is being made.
+    void QueueFiles(const QStringList& files);
+    // "Do not show these hints again": for this run and the next ones.
+    void TurnHintsOff();
+    int QueuedFileCount() const { return static_cast<int>(m_QueuedFiles.size()); }
     // Enables and disables every action from the command table's rules.
     void UpdateCommandStates();
     CCommandState CommandState() const;
@@ -87,12 +95,15 @@ private:
     void Print();
     void NewGradientImage();
     void UpdateTitle();
+    void FitToWindow();
     void ShowProgress(int iPercent);
+    void OpenQueuedFiles();
 
     CMivoApp& m_App;
     std::unique_ptr<CQtUiPort> m_pPort;
     QMdiArea* m_pMdi = nullptr;
     QToolBar* m_pToolBar = nullptr;
+    QAction* m_pFitAction = nullptr;
     QMenu* m_pFileMenu = nullptr;
     std::map<int, QAction*> m_Actions;
     QStackedWidget* m_pMessageStack = nullptr;
@@ -109,6 +120,8 @@ private:
     int m_iMarquee = 0;
     int m_iPollCount = 0;
     bool m_bInPoll = false;
+    QStringList m_QueuedFiles;
+    bool m_bOpeningQueued = false;
 };
 
 } // namespace frame

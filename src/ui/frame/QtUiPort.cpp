@@ -14,11 +14,13 @@
 #include "dialogs2/ResizeDialog.h"
 #include "dialogs2/VectorOptionsDialog.h"
 #include "imaging/DADC.h"
+#include "imaging/vic/VicImage.h"
 #include "settings/SettingsDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMimeData>
@@ -30,10 +32,36 @@ QWidget* CQtUiPort::Parent() const {
     return p ? p : const_cast<CMainFrame*>(&m_Frame);
 }
 
+void CQtUiPort::SetFileContext(const std::string& szPath) {
+    m_szFile = szPath;
+    m_nFileBoxes = 0;
+    vic::SetLastDetail({});
+}
+
+void CQtUiPort::ClearFileContext() {
+    m_szFile.clear();
+    m_nFileBoxes = 0;
+}
+
 int CQtUiPort::ShowBox(const CBoxRequest& box) {
+    const bool bFileFailure = !m_szFile.empty() && box.eButtons == EBoxButtons::Ok;
+    // The decoder's box already said why; the general one adds nothing.
+    if (bFileFailure && m_nFileBoxes++ > 0 && box.szText == "Invalid image file format") {
+        ZLog(LOG_TRACE, "%s\n", box.szText.c_str());
+        return IDOK;
+    }
     QMessageBox mb(Parent());
-    mb.setWindowTitle(QString::fromStdString(box.szCaption));
+    mb.setWindowTitle(box.szCaption.empty() ? QApplication::applicationName()
+                                            : QString::fromStdString(box.szCaption));
     mb.setText(QString::fromUtf8(box.szText.c_str()));
+    if (bFileFailure) {
+        mb.setInformativeText(
+            QString("File: %1").arg(QFileInfo(QString::fromStdString(m_szFile)).fileName()));
+        QString details = QString::fromStdString(m_szFile);
+        if (!vic::LastDetail().empty()) details += "\n" + QString::fromStdString(vic::LastDetail());
+        mb.setDetailedText(details);
+        if (box.iIcon == MB_ICONNONE) mb.setIcon(QMessageBox::Warning);
+    }
     switch (box.iIcon) {
     case 16:
         mb.setIcon(QMessageBox::Critical);
@@ -74,7 +102,10 @@ int CQtUiPort::ShowBox(const CBoxRequest& box) {
 }
 
 bool CQtUiPort::OpenFileDialog(const CFileDialogRequest& req, CFileDialogAnswer& answer) {
-    return ui::RunOpenImageFileDialog(Parent(), req, answer);
+    if (!ui::RunOpenImageFileDialog(Parent(), req, answer)) return false;
+    // The command that asked reads this file next; the frame clears it after.
+    SetFileContext(answer.szPath);
+    return true;
 }
 
 bool CQtUiPort::SaveFileDialog(const CFileDialogRequest& req, CFileDialogAnswer& answer) {
@@ -123,7 +154,8 @@ void CQtUiPort::ImageProperties(const CImageProperties& props) {
 }
 
 void CQtUiPort::Guidance(int iPicture, const char* pszText) {
-    ui::ShowGuidance(Parent(), iPicture, QString::fromUtf8(pszText ? pszText : ""));
+    ui::ShowHint(&m_Frame, iPicture, QString::fromUtf8(pszText ? pszText : ""),
+                 [this] { m_Frame.TurnHintsOff(); });
 }
 
 void CQtUiPort::ShowHelp(const char*) {

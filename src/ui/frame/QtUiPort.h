@@ -5,6 +5,8 @@
 
 #include "doc/UiPort.h"
 
+#include <string>
+
 class QWidget;
 
 namespace frame {
@@ -39,10 +41,18 @@ public:
     SIZE FrameClientSize() override;
     void InvalidateView(CZarfFilterDoc& doc) override;
 
+    // The file being opened: its boxes name it, carry the decoder's reason as
+    // details, and the general "Invalid image file format" after the
+    // decoder's own box is only logged.
+    void SetFileContext(const std::string& szPath);
+    void ClearFileContext();
+
 private:
     QWidget* Parent() const;
 
     CMainFrame& m_Frame;
+    std::string m_szFile;
+    int m_nFileBoxes = 0;
 };
 
 } // namespace frame

@@ -7,12 +7,41 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <iterator>
 
 namespace frame {
+
+namespace {
+
+constexpr int ZOOM_STEPS[] = {5, 12, 25, 50, 100, 200, 400, 500};
+
+} // namespace
+
+int ZoomStep(int iZoom, bool bIn) {
+    if (bIn) {
+        for (int z : ZOOM_STEPS)
+            if (z > iZoom) return z;
+        return ZOOM_STEPS[std::size(ZOOM_STEPS) - 1];
+    }
+    for (auto it = std::rbegin(ZOOM_STEPS); it != std::rend(ZOOM_STEPS); ++it)
+        if (*it < iZoom) return *it;
+    return ZOOM_STEPS[0];
+}
+
+int FitZoom(QSize szImage, QSize szRoom) {
+    if (szImage.isEmpty() || szRoom.isEmpty()) return 100;
+    const double d = std::min(100.0 * szRoom.width() / szImage.width(),
+                              100.0 * szRoom.height() / szImage.height());
+    return std::clamp(static_cast<int>(d), ZOOM_STEPS[0], ZOOM_STEPS[std::size(ZOOM_STEPS) - 1]);
+}
 
 CViewWidget::CViewWidget(CZarfFilterDoc& doc, CMainFrame& frame, QWidget* pParent)
     : QAbstractScrollArea(pParent), m_Doc(doc), m_Frame(frame) {
@@ -77,6 +106,33 @@ void CViewWidget::mouseDoubleClickEvent(QMouseEvent* pEvent) {
 void CViewWidget::mousePressEvent(QMouseEvent* pEvent) {
     m_Frame.OnViewPressed(*this);
     QAbstractScrollArea::mousePressEvent(pEvent);
+}
+
+void CViewWidget::wheelEvent(QWheelEvent* pEvent) {
+    if (!(pEvent->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(pEvent);
+        return;
+    }
+    // Ctrl+wheel zooms, a step a notch (touchpads send parts of notches).
+    m_iWheel += pEvent->angleDelta().y();
+    while (m_iWheel >= 120) {
+        m_iWheel -= 120;
+        m_Frame.Run(ID_ZOOM_IN);
+    }
+    while (m_iWheel <= -120) {
+        m_iWheel += 120;
+        m_Frame.Run(ID_ZOOM_OUT);
+    }
+    pEvent->accept();
+}
+
+void CViewWidget::keyPressEvent(QKeyEvent* pEvent) {
+    // Keypad + and - where the keyboard layout does not match the shortcut.
+    if (pEvent->modifiers() & Qt::KeypadModifier) {
+        if (pEvent->key() == Qt::Key_Plus) return void(m_Frame.Run(ID_ZOOM_IN));
+        if (pEvent->key() == Qt::Key_Minus) return void(m_Frame.Run(ID_ZOOM_OUT));
+    }
+    QAbstractScrollArea::keyPressEvent(pEvent);
 }
 
 void CViewWidget::contextMenuEvent(QContextMenuEvent* pEvent) {

@@ -14,6 +14,13 @@ namespace frame {
 
 class CMainFrame;
 
+// The zoom one step in or out from iZoom: the steps double and halve around
+// 100 % (5, 12, 25, 50, 100, 200, 400, 500), and a zoom between two steps goes
+// to the nearer one in that direction.
+int ZoomStep(int iZoom, bool bIn);
+// The largest zoom (5..500) at which an image of szImage fits szRoom.
+int FitZoom(QSize szImage, QSize szRoom);
+
 class CViewWidget : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -31,6 +38,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     void UpdateScrollBars();
@@ -40,6 +49,7 @@ private:
     QImage m_Image;
     QPixmap m_Scaled; // the image at the zoom, made once per zoom
     int m_iScaledZoom = 0;
+    int m_iWheel = 0; // Ctrl+wheel turns not yet a whole notch
 };
 
 // The child window around a view; closing it closes the document after its

@@ -3,8 +3,11 @@
 // Esc stops one, the arrows step through the sequence, the zoom keys work.
 #include "frame/MainFrame.h"
 #include "TestSupport.h"
+#include "app/Settings.h"
 #include "base/Log.h"
 #include "base/Registry.h"
+#include "dialogs1/GuidanceDialog.h"
+#include "dialogs2/OpenImageWizard.h"
 #include "doc/ImageCache.h"
 #include "doc/MivoApp.h"
 #include "engine/FilterRegistry.h"
@@ -15,16 +18,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -45,8 +53,16 @@ protected:
         // Opening an image asks for an effect; this user always cancels
         // dialogs, as the tests here drive only keys and menus.
         m_pCloser = new QTimer(m_pFrame.get());
-        QObject::connect(m_pCloser, &QTimer::timeout, [] {
-            if (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        QObject::connect(m_pCloser, &QTimer::timeout, [this] {
+            auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!pDialog) return;
+            if (auto* pBox = qobject_cast<QMessageBox*>(pDialog))
+                m_Boxes.push_back(pBox->text() + "|" + pBox->informativeText() + "|" +
+                                  pBox->windowTitle() + "|" + QString::number(pBox->icon()));
+            auto* pStep = qobject_cast<ui::CWizStepDlg*>(pDialog);
+            if (pStep && m_bWizardNext)
+                pStep->NextButton()->click();
+            else
                 pDialog->reject();
         });
         m_pCloser->start(50);
@@ -81,6 +97,8 @@ protected:
     CMivoApp m_App;
     std::unique_ptr<frame::CMainFrame> m_pFrame;
     QTimer* m_pCloser = nullptr;
+    bool m_bWizardNext = false; // the user goes through the open-image wizard
+    QStringList m_Boxes;        // text|informative text|title|icon of each box shown
 };
 
 TEST_F(MainFrameTest, CommandsFollowTheTableAndKeysDriveTheSequence) {
@@ -144,14 +162,38 @@ TEST_F(MainFrameTest, CommandsFollowTheTableAndKeysDriveTheSequence) {
     Key(Qt::Key_L);
     EXPECT_EQ(pDoc->CurrentImage(), 2);
 
-    // Zoom keys on the keypad.
-    const int z = pDoc->View().Zoom();
-    Key(Qt::Key_Minus, Qt::KeypadModifier);
-    EXPECT_EQ(pDoc->View().Zoom(), z - 5);
-    Key(Qt::Key_Plus, Qt::KeypadModifier);
-    Key(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_EQ(pDoc->View().Zoom(), z + 5);
-    EXPECT_EQ(pChild->windowTitle().toStdString(), pDoc->TitleText(z + 5));
+    // Zoom: the table's keypad keys, the usual Ctrl keys and Ctrl+wheel, in
+    // steps that double and halve; Ctrl+W stays the image window's own.
+    EXPECT_FALSE(m_pFrame->Action(ID_ZOOM_NORMAL)->shortcuts().contains(QKeySequence("Ctrl+W")));
+    struct CZoomKey {
+        int iKey;
+        Qt::KeyboardModifiers mods;
+        int iZoom;
+    };
+    const CZoomKey zoomKeys[] = {
+        {Qt::Key_0, Qt::ControlModifier, 100},     {Qt::Key_Minus, Qt::KeypadModifier, 50},
+        {Qt::Key_Plus, Qt::KeypadModifier, 100},   {Qt::Key_Plus, Qt::ControlModifier, 200},
+        {Qt::Key_Minus, Qt::ControlModifier, 100}, {Qt::Key_Equal, Qt::ControlModifier, 200}};
+    for (const CZoomKey& k : zoomKeys) {
+        Key(k.iKey, k.mods);
+        EXPECT_EQ(pDoc->View().Zoom(), k.iZoom) << k.iKey;
+    }
+    for (int iDelta : {-120, -120, 120}) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, iDelta),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pChild->View()->viewport(), &wheel);
+    }
+    EXPECT_EQ(pDoc->View().Zoom(), 100);
+    EXPECT_EQ(pChild->windowTitle().toStdString(), pDoc->TitleText(100));
+    // One bracket pair in the main title, the zoom after it.
+    m_pFrame->FitAction()->trigger();
+    const int iFit = pDoc->View().Zoom();
+    EXPECT_LE(pChild->View()->ZoomedSize().width(), m_pFrame->MdiArea()->viewport()->width());
+    EXPECT_LE(pChild->View()->ZoomedSize().height(), m_pFrame->MdiArea()->viewport()->height());
+    EXPECT_FALSE(m_pFrame->windowTitle().contains("]]")) << m_pFrame->windowTitle().toStdString();
+    EXPECT_TRUE(m_pFrame->windowTitle().endsWith(QString("] %1%").arg(iFit)))
+        << m_pFrame->windowTitle().toStdString();
+    EXPECT_EQ(pChild->windowTitle().toStdString(), pDoc->TitleText(iFit));
 
     // Saving names the file in the titles.
     const std::string szSaved = m_Dir.File("saved.png");
@@ -168,7 +210,7 @@ TEST_F(MainFrameTest, CommandsFollowTheTableAndKeysDriveTheSequence) {
     Key(Qt::Key_S, Qt::ControlModifier);
     SetUiPort(&m_pFrame->Port());
     EXPECT_TRUE(std::filesystem::exists(szSaved));
-    EXPECT_TRUE(pChild->windowTitle().endsWith("saved as:\"saved.png\"[105%]"))
+    EXPECT_TRUE(pChild->windowTitle().endsWith(QString("saved as:\"saved.png\"[%1%]").arg(iFit)))
         << pChild->windowTitle().toStdString();
 }
 
@@ -210,6 +252,144 @@ TEST_F(MainFrameTest, CopyAndPasteGoThroughTheSystemClipboard) {
                           pDoc->Original()->ImageBytes()),
               0);
     EXPECT_EQ(m_pFrame->MdiArea()->subWindowList().size(), 2);
+}
+
+// A second start hands a file over while the first window holds a picture;
+// the open-image wizard (Next through it, or Cancel) and an error box for a bad
+// file run their event loops after the connection is gone. This crashed once.
+TEST_F(MainFrameTest, AHandedOverFileOpensAfterTheConnectionIsDone) {
+    m_pFrame->OpenFiles({QString::fromStdString(SAMPLE)});
+    CZarfFilterDoc* pFirst = m_App.ActiveDocument();
+    ASSERT_TRUE(pFirst);
+    ASSERT_TRUE(m_pFrame->Run(ID_WIZARD));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(pFirst->Entries(), 2);
+    m_App.Settings().bWizOn = true;
+
+    const QString key = frame::InstanceKey("test", QString::fromStdString(m_Dir.File("cfg")));
+    frame::CSingleInstance first(key);
+    ASSERT_TRUE(first.Listen());
+    QObject::connect(&first, &frame::CSingleInstance::FilesArrived, m_pFrame.get(),
+                     &frame::CMainFrame::QueueFiles);
+    const std::string szBad = m_Dir.File("broken.png");
+    std::ofstream(szBad, std::ios::binary) << "\x89PNG\r\n\x1a\nnot really a picture";
+
+    struct CCase {
+        bool bNext;
+        QString file;
+        size_t nDocs;
+        qsizetype nBoxes;
+    };
+    int nArrived = 0;
+    QObject::connect(&first, &frame::CSingleInstance::FilesArrived, [&] { ++nArrived; });
+    // The wizard's Cancel opens nothing; a bad file gives one box, naming it.
+    const CCase cases[] = {{true, QString::fromStdString(SAMPLE), 2, 0},
+                           {false, QString::fromStdString(SAMPLE), 2, 0},
+                           {false, QString::fromStdString(szBad), 2, 1}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + (c.bNext ? " next" : " cancel"));
+        m_bWizardNext = c.bNext;
+        m_Boxes.clear();
+        nArrived = 0;
+        ASSERT_TRUE(frame::CSingleInstance(key).HandOver({c.file}));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return nArrived == 1 && m_pFrame->QueuedFileCount() == 0 &&
+                       !QApplication::activeModalWidget();
+            },
+            10000));
+        QTest::qWait(300);
+        ASSERT_EQ(m_Boxes.size(), c.nBoxes) << m_Boxes.join("\n").toStdString();
+        // The decoder's message, the file it is about, a warning, the program.
+        if (c.nBoxes == 1)
+            EXPECT_TRUE(m_Boxes[0].startsWith("PNG image data error") &&
+                        m_Boxes[0].contains("|File: broken.png|Zarfex") &&
+                        m_Boxes[0].endsWith(QString::number(QMessageBox::Warning)))
+                << m_Boxes[0].toStdString();
+        EXPECT_EQ(m_App.Documents().size(), c.nDocs);
+    }
+    // The picture made before is still there.
+    EXPECT_EQ(pFirst->Entries(), 2);
+}
+
+// The hints after the first images: each once a run, beside the window (F7
+// still works while one shows), and "Do not show these hints again" sticks.
+TEST_F(MainFrameTest, HintsComeOnceAndLeaveTheKeysAlone) {
+    m_pFrame->OpenFiles({QString::fromStdString(SAMPLE)});
+    CZarfFilterDoc* pDoc = m_App.ActiveDocument();
+    ASSERT_TRUE(pDoc);
+    m_App.SetGuidanceEnabled(true);
+    std::vector<int> shown;
+    struct CHintPort : frame::CQtUiPort {
+        using frame::CQtUiPort::CQtUiPort;
+        std::vector<int>* pShown = nullptr;
+        void Guidance(int iPicture, const char* pszText) override {
+            pShown->push_back(iPicture);
+            frame::CQtUiPort::Guidance(iPicture, pszText);
+        }
+    } port(*m_pFrame);
+    port.pShown = &shown;
+    SetUiPort(&port);
+    m_pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
+    auto hints = [] {
+        std::vector<ui::CGuidanceDialog*> open;
+        for (QWidget* p : QApplication::topLevelWidgets())
+            if (auto* pHint = qobject_cast<ui::CGuidanceDialog*>(p); pHint && pHint->isVisible())
+                open.push_back(pHint);
+        return open;
+    };
+    for (int i = 1; i <= 3; ++i) {
+        // F7 with the previous hint still up.
+        Key(Qt::Key_F7);
+        ASSERT_TRUE(WaitIdle());
+        QTest::qWait(250);
+        ASSERT_EQ(pDoc->CurrentImage(), i);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(hints().size(), 1u);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{237, 275, 277}));
+    // Back to #2 and a new picture at #3's place: no hint again.
+    Key(Qt::Key_Left);
+    EXPECT_EQ(pDoc->CurrentImage(), 2);
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(250);
+    EXPECT_EQ(shown.size(), 3u);
+
+    ASSERT_EQ(hints().size(), 1u);
+    ui::CGuidanceDialog* pHint = hints()[0];
+    ASSERT_TRUE(pHint->NeverAgain());
+    pHint->NeverAgain()->setChecked(true);
+    pHint->accept();
+    EXPECT_FALSE(m_App.GuidanceEnabled());
+    bool bOff = false;
+    EXPECT_TRUE(GetRegBaseAndSubBoolValue(ZARF_SETTINGS_ROOT, "HINTS_OFF", false, bOff));
+    EXPECT_TRUE(bOff);
+    // A new window of a later run starts with the hints off.
+    m_App.SetGuidanceEnabled(true);
+    { frame::CMainFrame later(m_App); }
+    EXPECT_FALSE(m_App.GuidanceEnabled());
+    SetUiPort(&m_pFrame->Port());
+}
+
+TEST(SingleInstanceTest, TheKeySeparatesDisplaysAndSettingsFolders) {
+    const QString a = frame::InstanceKey("x11::1", "/home/u/.config/zarfex");
+    EXPECT_EQ(a, frame::InstanceKey("x11::1", "/home/u/.config/zarfex/"));
+    EXPECT_NE(a, frame::InstanceKey("x11::2", "/home/u/.config/zarfex"));
+    EXPECT_NE(a, frame::InstanceKey("x11::1", "/tmp/other/.config/zarfex"));
+    {
+        CTempDir runtime;
+        CScopedEnv env("XDG_RUNTIME_DIR", runtime.Path());
+        const QString inRuntime = frame::InstanceKey("x11::1", "/home/u/.config/zarfex");
+        EXPECT_TRUE(inRuntime.startsWith(QString::fromStdString(runtime.Path())))
+            << inRuntime.toStdString();
+        // A server there is reached by a second start with the same key.
+        frame::CSingleInstance first(inRuntime);
+        ASSERT_TRUE(first.Listen());
+        EXPECT_TRUE(frame::CSingleInstance(inRuntime).HandOver({"/tmp/a.png"}));
+        EXPECT_FALSE(frame::CSingleInstance(a).HandOver({"/tmp/a.png"}));
+    }
 }
 
 TEST(SingleInstanceTest, ASecondStartHandsItsFilesToTheFirst) {
