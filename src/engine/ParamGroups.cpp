@@ -266,6 +266,17 @@ void CFleck::Describe(CParamTable& t, const CFleck& defaults) {
         .UiRange(0, 8500);
 }
 
+double CFleck::StrokeAngle(double x, double y, double fx, double fy) const {
+    switch (m_iType) {
+    case 2:
+        return std::atan2(fy - y, x - fx) + HALF_PI;
+    case 3:
+        return std::atan2(fy - y, x - fx);
+    default:
+        return m_Angle;
+    }
+}
+
 void CEffectSource::Describe(CParamTable& t) {
     Describe(t, CEffectSource());
 }

@@ -78,6 +78,11 @@ public:
     void Describe(CParamTable& t); // with the record's own defaults
     void Describe(CParamTable& t, const CFleck& defaults);
 
+    // The direction of a stroke at (x, y) for a focus point (fx, fy), radians:
+    // type 2 across the line to the focus (rings around it), type 3 along it
+    // (rays), any other type the fixed angle.
+    double StrokeAngle(double x, double y, double fx, double fy) const;
+
     unsigned m_iType = 1;
     double m_Angle = 0.0; // radians
     POINT m_pntCenter = {0, 0};

@@ -13,6 +13,7 @@
 #include "effects/Noise.h"
 #include "effects/Palettes.h"
 #include "effects/UnderWater.h"
+#include "effects/Wood.h"
 
 #include <gtest/gtest.h>
 
@@ -342,5 +343,61 @@ TEST_F(EffectsThree, ColoredContoursLevelsAndDots) {
                 ASSERT_EQ(Pixel(r.out, x, y), want)
                     << x << "," << y << " with " << c.n << " levels at " << c.iAA;
             }
+    }
+}
+
+// Wood: a period of 1 puts every pixel in band 0, so the board is one scheme
+// colour with flecks at half its brightness; a period of 256 folds nothing,
+// so black and white land in bands 0 and 3 of the turned scheme.
+TEST_F(EffectsThree, WoodBands) {
+    CDADC halves(SIZE{40, 24});
+    halves.GetDC()->FillSolidRect(0, 0, 20, 24, RGB(0, 0, 0));
+    halves.GetDC()->FillSolidRect(20, 0, 20, 24, RGB(255, 255, 255));
+    const CWoodScheme& scheme = WOOD_SCHEMES[3];
+    auto index = [&](COLORREF c) {
+        return int(std::find(scheme.aColours, scheme.aColours + 4, c) - scheme.aColours);
+    };
+    for (const int iAA : {1, 2}) {
+        const CRender one = Render(Spec<CWood>([](CWood& f) {
+                                       f.m_iModNum = 1;
+                                       f.m_iColScheme = 3;
+                                   }),
+                                   halves, iAA);
+        ASSERT_TRUE(one.bOk);
+        const COLORREF board = Pixel(one.out, 0, 0) == ScaleColour(Pixel(one.out, 1, 1), 0.5)
+                                   ? Pixel(one.out, 1, 1)
+                                   : Pixel(one.out, 0, 0);
+        ASSERT_LT(index(board), 4);
+        int nFleck = 0;
+        for (int y = 0; y < one.out.Height(); ++y)
+            for (int x = 0; x < one.out.Width(); ++x) {
+                const COLORREF c = Pixel(one.out, x, y);
+                if (c != board) {
+                    ASSERT_EQ(c, ScaleColour(board, 0.5)) << x << "," << y;
+                    ++nFleck;
+                }
+            }
+        EXPECT_GT(nFleck, 100);
+
+        CDADC strip(SIZE{40, 24});
+        strip.GetDC()->FillSolidRect(0, 0, 12, 24, RGB(0, 0, 0));
+        strip.GetDC()->FillSolidRect(12, 0, 28, 24, RGB(255, 255, 255));
+        CFilSpec spec = Spec<CWood>([](CWood& f) {
+            f.m_iModNum = 256;
+            f.m_iColScheme = 3;
+            f.m_iNumFlex = 500;
+        });
+        spec.m_Hsv.SetSmooth(0);
+        const CRender all = Render(spec, strip, iAA);
+        ASSERT_TRUE(all.bOk);
+        // Flecks fall on the dominant (light) band only: the dark strip
+        // keeps its plain colour.
+        const int iA = index(Pixel(all.out, 0, 0));
+        int iB = 4;
+        for (int x = all.out.Width() - 1; x >= 12 * iAA && iB == 4; --x)
+            iB = index(Pixel(all.out, x, all.out.Height() / 2));
+        ASSERT_LT(iA, 4);
+        ASSERT_LT(iB, 4);
+        EXPECT_EQ(iB, (iA + 3) % 4);
     }
 }
