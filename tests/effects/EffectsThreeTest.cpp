@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "effects/BathroomGlass.h"
+#include "effects/CaptionedPhoto.h"
 #include "effects/ColoredContours.h"
 #include "effects/EffectHelpers.h"
 #include "effects/Effects.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -399,5 +401,67 @@ TEST_F(EffectsThree, WoodBands) {
         ASSERT_LT(iA, 4);
         ASSERT_LT(iB, 4);
         EXPECT_EQ(iB, (iA + 3) % 4);
+    }
+}
+
+// Captioned Photo writes any caption through the raster layer's fonts: text
+// outside ASCII (UTF-8, or bytes from a Windows preset), a face that is not
+// installed (the nearest one answers) and an empty caption (no text) all give
+// a picture.
+TEST_F(EffectsThree, CaptionedPhotoCaptions) {
+    const CDADC original = Original(120, 90);
+    struct {
+        const char* pszCaption;
+        const char* pszFace;
+        bool bText;
+    } const cases[] = {
+        {"Hello", "Arial", true},
+        {"Gr\xC3\xBC\xC3\x9F\x65 \xE2\x80\x94 \xE6\x9D\xB1", "Arial", true}, // UTF-8
+        {"Caf\xE9 \x80", "Arial", true},                                     // Windows-1252
+        {"Hello", "No Such Face 123", true},
+        {"", "No Such Face 123", false},
+    };
+    for (const auto& c : cases) {
+        const CFilSpec spec = Spec<CCaptionedPhoto>([&](CCaptionedPhoto& f) {
+            std::strcpy(f.m_szCaption, c.pszCaption);
+            std::strcpy(f.m_szFaceName, c.pszFace);
+            f.m_colText = RGB(1, 254, 3);
+            f.m_TextHeightPcent = 12;
+            f.m_Posy = -0.6;
+        });
+        for (const int iAA : {1, 4}) {
+            const CRender r = Render(spec, original, iAA);
+            ASSERT_TRUE(r.bOk) << c.pszCaption << ": " << TheLogger().PendingText();
+            int nText = 0;
+            for (int y = 0; y < r.out.Height(); ++y)
+                for (int x = 0; x < r.out.Width(); ++x)
+                    nText += Pixel(r.out, x, y) == RGB(1, 254, 3);
+            EXPECT_EQ(nText > 0, c.bText) << c.pszCaption << " in " << c.pszFace << " at " << iAA;
+        }
+    }
+}
+
+// A photo as large as the picture, unturned, with bites too small to show and
+// no caption is the photo itself; a border of c >= 2 pixels lines its edges.
+TEST_F(EffectsThree, CaptionedPhotoFullSizeAndBorder) {
+    const CDADC original = Original(120, 90); // diagonal 150
+    for (const double dBorder : {0.0, 4.0}) {
+        const CRender r = Render(Spec<CCaptionedPhoto>([&](CCaptionedPhoto& f) {
+                                     f.m_SizePcent = 100;
+                                     f.m_DegsRot = 0;
+                                     f.m_NibbleSizePcent = 0.5; // 0.75 pixels: no bites
+                                     f.m_BorderSizePcent = dBorder;
+                                     f.m_colBorder = RGB(9, 9, 9);
+                                     f.m_szCaption[0] = '\0';
+                                 }),
+                                 original, 1);
+        ASSERT_TRUE(r.bOk);
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x) {
+                // 4 % of 150 is 6 pixels.
+                const bool bBorder = dBorder > 0 && (x < 6 || y < 6 || x >= 114 || y >= 84);
+                ASSERT_EQ(Pixel(r.out, x, y), bBorder ? RGB(9, 9, 9) : Pixel(original, x, y))
+                    << x << "," << y << " border " << dBorder;
+            }
     }
 }
