@@ -245,7 +245,7 @@ CChFilPIDlg::CChFilPIDlg(const CFilSpec& spec, const CDADC* pOriginal, QWidget* 
     connect(m_pApply, &QPushButton::clicked, this, &CChFilPIDlg::accept);
     connect(pCancel, &QPushButton::clicked, this, &CChFilPIDlg::reject);
     auto* pHelp = new QShortcut(QKeySequence::HelpContents, this);
-    connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this); });
+    connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this, "Choose Effect"); });
 
     UpdateButtons();
     ShowWorking();

@@ -44,7 +44,7 @@ CGuidanceDialog::CGuidanceDialog(QWidget* pParent, int iPicture, const QString& 
     pLayout->addLayout(pBottom);
     setFixedWidth(480);
     auto* pHelp = new QShortcut(QKeySequence::HelpContents, this);
-    connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this); });
+    connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this, "Tips"); });
 }
 
 void ShowGuidance(QWidget* pParent, int iPicture, const QString& szText) {

@@ -146,7 +146,7 @@ COvDlg::COvDlg(QWidget* pParent, const CSequenceThumbnails& thumbs, int iCurrent
     pRight->setContext(Qt::WidgetWithChildrenShortcut);
     connect(pRight, &QShortcut::activated, this, &COvDlg::GoForward);
     auto* pHelp = new QShortcut(QKeySequence::HelpContents, this);
-    connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this); });
+    connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this, "Sequence Overview"); });
     UpdateTexts();
 }
 

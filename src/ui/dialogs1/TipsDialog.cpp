@@ -100,7 +100,7 @@ CTipsDialog::CTipsDialog(QWidget* pParent, int iTipCount)
     pLayout->addLayout(pBottom);
     setFixedWidth(480);
     auto* pHelp = new QShortcut(QKeySequence::HelpContents, this);
-    connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this); });
+    connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this, "Tips"); });
     ShowTip();
 }
 

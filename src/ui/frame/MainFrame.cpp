@@ -373,10 +373,14 @@ bool CMainFrame::RunFrameCommand(int iId) {
                          "images you have created.\nAlternatively use the back and forward "
                          "cursor keys on your keyboard or in the toolbar");
         return true;
-    case 57667:
-    case 57670:
-    case 57669:
+    case 57667: // the manual from its top
         ui::OpenHelp(this);
+        return true;
+    case 57670: // F1 in the main window: how to work in it
+        ui::OpenHelp(this, "Keys");
+        return true;
+    case 57669:
+        ui::OpenHelp(this, "Keys");
         return true;
     case 105:
         ui::ShowTipsDialog(this, m_App.Settings().iTipCount);

@@ -158,9 +158,8 @@ void CQtUiPort::Guidance(int iPicture, const char* pszText) {
                  [this] { m_Frame.TurnHintsOff(); });
 }
 
-void CQtUiPort::ShowHelp(const char*) {
-    // The manual has one way in: its first page, whatever the topic.
-    ui::OpenHelp(Parent());
+void CQtUiPort::ShowHelp(const char* pszTopic) {
+    ui::OpenHelp(Parent(), pszTopic);
 }
 
 std::unique_ptr<CDADC> CQtUiPort::OpenImageWizard(std::unique_ptr<CDADC> pImage) {

@@ -4,7 +4,9 @@
 #include "dialogs1/Help.h"
 
 #include "HelpText.h"
+#include "TestSupport.h"
 #include "app/Commands.h"
+#include "app/Folders.h"
 #include "base/MessageBox.h"
 #include "engine/FilterRegistry.h"
 #include "engine/Mix.h"
@@ -150,6 +152,45 @@ TEST(HelpTest, OpensTheManualOrSaysWhereItWasExpected) {
     unsetenv("ZARFEX_DATA_DIR");
     QDesktopServices::unsetUrlHandler("file");
     std::filesystem::remove_all(empty);
+    SetMessageSink(nullptr);
+}
+
+// F1 in a dialog opens the manual at that dialog's section: every topic the
+// dialogs ask for has a section in the manual, reached through a forwarding
+// page (a file address's "#section" is lost on its way to the browser).
+TEST(HelpTest, EveryDialogTopicOpensItsSection) {
+    const std::string szPage = ReadManual();
+    for (const char* pszTopic :
+         {"Choose Effect", "Sequence Overview", "Image Quality", "Multiple Image Settings",
+          "Resize Image", "Border Size and Color", "Image Properties", "Advanced area selection",
+          "Background designer", "PRO Options", "Vector Output Options", "Keys", "Tips"}) {
+        const std::string szSection = ui::HelpSection(pszTopic);
+        EXPECT_FALSE(szSection.empty()) << pszTopic;
+        EXPECT_NE(szPage.find("id=\"" + szSection + "\""), std::string::npos) << pszTopic;
+    }
+    EXPECT_EQ(ui::HelpSection("no such dialog"), "");
+
+    CRecordingSink sink;
+    SetMessageSink(&sink);
+    CUrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    const std::filesystem::path temp =
+        std::filesystem::temp_directory_path() / ("zarfex-helptopic-" + std::to_string(getpid()));
+    std::filesystem::create_directories(temp);
+    const std::string szOldTemp = TheFolders().szTempDir;
+    TheFolders().szTempDir = temp.string();
+    setenv("ZARFEX_DATA_DIR", ZARFEX_BUILD_DIR, 1);
+    ui::OpenHelp(nullptr, "Image Quality");
+    ASSERT_EQ(catcher.m_Urls.size(), 1);
+    const std::string szOpened = catcher.m_Urls[0].toLocalFile().toStdString();
+    EXPECT_EQ(szOpened, (temp / "HelpTopic.html").string());
+    EXPECT_NE(ReadWholeFile(szOpened).find("index.html#quality"), std::string::npos);
+    EXPECT_EQ(sink.Count(), 0u);
+
+    unsetenv("ZARFEX_DATA_DIR");
+    TheFolders().szTempDir = szOldTemp;
+    QDesktopServices::unsetUrlHandler("file");
+    std::filesystem::remove_all(temp);
     SetMessageSink(nullptr);
 }
 
