@@ -34,10 +34,9 @@ constexpr CTip TIPS[TIP_LIST_LENGTH] = {
     {263, "F10 will copy and paste the current image to a new sequence. This is called Internal "
           "Copy and Paste"},
     {249, "Numeric keypad:  + zooms in  - zooms out "},
-    {250, "You can use Ctrl-W to return the image Window to its full Normal size after a zoom in "
+    {250, "You can use Ctrl-0 to return the image Window to its full Normal size after a zoom in "
           "or out. Or click on the Nicon in the toolbar."},
-    {266, "F1 gives you help on keyboard shortcuts. Use the index tab and look for 'shortcut' or "
-          "'keyboard'."},
+    {266, "F1 gives you help on keyboard shortcuts: the manual opens at its list of keys."},
     {251, "Try the Magic Framer. Go to the start of a sequence and click on the icon or push the F "
           "key."},
     {269, "The O key will take you back to your original image."},
