@@ -171,6 +171,8 @@ bool DecodeRle(const CDibInfo& info, FPut Put, std::string& szError, std::string
             x = 0;
             ++y;
         } else if (v == 1) { // end of bitmap
+            // Rows the stream never reached stay as they were: say so.
+            if (y < h - 1) szWarning = "file is incomplete: the RLE data ends before the last row";
             return true;
         } else if (v == 2) { // delta
             if (i + 2 > n) {

@@ -153,10 +153,9 @@ bool CDADC::InitData(const gdi::BITMAPINFO& bmi) {
     const std::uint64_t uImageBytes = std::uint64_t(gdi::CBitmap::StrideFor(w, 24)) * h;
     auto pDib = uImageBytes <= 0xFFFFFFFFull ? gdi::CBitmap::Create(w, h, 24) : nullptr;
     if (!pDib) {
-        TheLogger().LogSysError(LOG_ERROR, "CDADC InitData",
-                                "(CreateDIBSection h=%d, p=%d, [%d pixels by %d])\nYou may be "
-                                "running out of Windows memory resources.",
-                                0, 0, w, h);
+        // The system's last error says nothing about a failed allocation.
+        ZLog(LOG_ERROR, "Not enough memory for a picture of %d x %d pixels (%llu MB).", w, h,
+             static_cast<unsigned long long>((uImageBytes + (1 << 20) - 1) >> 20));
         return false;
     }
     m_pDib = std::move(pDib);

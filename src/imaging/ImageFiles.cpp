@@ -10,10 +10,12 @@
 #include <climits>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
 std::atomic<int> g_iJpgQuality{90};
+thread_local std::string g_szLoadWarning;
 
 // Longest file name the loader takes. Linux paths may be longer than the
 // 256 characters of the old fixed buffers.
@@ -222,7 +224,15 @@ CDibBytes VicLoadImageFile(const char* pszFileName, int iType) {
         ZLog(LOG_TRACE, "VLIF: bad image type: %d\nImage:<%s>", iType, pszFileName);
         return {};
     }
+    // Only regular files: a named pipe would block the first open.
+    struct stat st {};
+    if (::stat(pszFileName, &st) == 0 && !S_ISREG(st.st_mode)) {
+        vic::SetLastDetail("not a regular file");
+        ZLog(LOG_TRACE, "VLIF: %s is not a regular file\n", pszFileName);
+        return {};
+    }
     vic::SetLastDetail("");
+    g_szLoadWarning.clear();
     vic::CVicImage img;
     if (LoadAs24(pszFileName, iType, img)) {
         CDibBytes dib;
@@ -231,6 +241,9 @@ CDibBytes VicLoadImageFile(const char* pszFileName, int iType) {
             ZLog(LOG_TRACE, "VLIF: imagetodib error: %d", rc);
             return {};
         }
+        g_szLoadWarning = vic::LastDetail();
+        if (!g_szLoadWarning.empty())
+            ZLog(LOG_TRACE, "%s: %s\n", pszFileName, g_szLoadWarning.c_str());
         return dib;
     }
     if (iType != vic::IMG_BMP) return {};
@@ -244,6 +257,10 @@ CDibBytes VicLoadImageFile(const char* pszFileName, int iType) {
     std::string szError;
     if (!bRead || !gdi::ParseDib(dib.data(), dib.size(), info, szError)) return {};
     return dib;
+}
+
+const std::string& LastLoadWarning() {
+    return g_szLoadWarning;
 }
 
 bool VicWriteImageFile(const char* pszFileName, const CDADC& dadc, int iType) {

@@ -7,12 +7,17 @@
 #include "imaging/vic/VicImage.h"
 
 #include <memory>
+#include <string>
 
 class CDADC;
 
 int GetImageTypeFromExtension(const char* pszFileName);
 CDibBytes LoadImageFileAsDIB(const char* pszFileName);
 CDibBytes VicLoadImageFile(const char* pszFileName, int iType);
+// The decoder's warning about the last file this thread loaded successfully
+// ("file is incomplete: ..."), empty when the file was whole. A damaged file
+// still opens, padded; front ends tell the user without stopping.
+const std::string& LastLoadWarning();
 bool VicWriteImageFile(const char* pszFileName, const CDADC& dadc, int iType);
 // Replaces the surface by a resized copy; on failure the old surface stays.
 bool ResizeImage(std::unique_ptr<CDADC>& pDadc, SIZE szNew);

@@ -423,6 +423,10 @@ TEST(Readers, RunLengthDataEndingEarlyDecodesWithAWarning) {
     } cases[] = {
         // First row decoded, the rest missing: black.
         {"bmp RLE8", vic::IMG_BMP, MakeBmp(40, 2, 2, 8, 1, {R, G}, {2, 1, 0, 0}), {K, K, G, G}},
+        {"bmp RLE8 ended before the last row",
+         vic::IMG_BMP,
+         MakeBmp(40, 2, 2, 8, 1, {R, G}, {2, 1, 0, 1}),
+         {K, K, G, G}},
         {"tga RLE", vic::IMG_TGA, MakeTga(10, 24, 2, 2, 0x20, {0x81, 0, 0, 0xFF}), {R, R, K, K}},
         {"pcx RLE", vic::IMG_PCX, MakePcx(8, 3, 2, 2, 2, {0xC2, 0xFF}), {R, R, K, K}},
     };

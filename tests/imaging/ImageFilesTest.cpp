@@ -3,6 +3,7 @@
 #include "imaging/ImageFiles.h"
 #include "TestSupport.h"
 #include "imaging/DADC.h"
+#include "imaging/MemoryBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +134,41 @@ TEST(ImageFiles, ResizeReplacesTheSurfaceOrLeavesIt) {
     // A flat colour stays that colour at any scale.
     EXPECT_EQ(p->GetDC()->GetPixel(0, 0), RGB(100, 150, 200));
     EXPECT_EQ(p->GetDC()->GetPixel(399, 6), RGB(100, 150, 200));
+}
+
+TEST(ImageFiles, ACutFileLoadsWithTheDecodersWarningKept) {
+    CScopedSink sink;
+    CTempDir dir;
+    const std::string szPng = ReadWholeFile(SAMPLE);
+    std::ofstream(dir.File("cut.png"), std::ios::binary) << szPng.substr(0, szPng.size() / 3);
+    CDADC cut(dir.File("cut.png").c_str());
+    ASSERT_TRUE(cut.IsValid());
+    EXPECT_NE(LastLoadWarning().find("file is incomplete"), std::string::npos);
+    CDADC whole(SAMPLE.c_str());
+    ASSERT_TRUE(whole.IsValid());
+    EXPECT_EQ(LastLoadWarning(), ""); // the next load starts afresh
+}
+
+TEST(MemoryBudget, RefusesWhatDoesNotFitNamingSizeAndNeed) {
+    CTempDir dir;
+    std::ofstream(dir.File("meminfo")) << "MemTotal: 8000000 kB\nMemFree: 1000 kB\n"
+                                       << "MemAvailable: 2097152 kB\n";
+    std::ofstream(dir.File("old")) << "MemTotal: 8000000 kB\nMemFree: 1048576 kB\n";
+    const std::int64_t iAvailable = AvailableMemoryBytes(dir.File("meminfo").c_str());
+    // The control group or ulimit -v of the test run may leave less.
+    EXPECT_GT(iAvailable, 0);
+    EXPECT_LE(iAvailable, 2048LL << 20);
+    EXPECT_LE(AvailableMemoryBytes(dir.File("old").c_str()), 1024LL << 20);
+
+    // The 292 KB PNG of 17,320 pixels a side: over 6 GB at level 2.
+    EXPECT_GT(PictureBytes(17320, 17320, 2), 6LL << 30);
+    EXPECT_EQ(PictureBytes(4, 2, 0), 2 * SurfaceBytes(4, 2));
+    EXPECT_EQ(SurfaceBytes(3, 2), 24); // rows padded to 4 bytes
+    const std::string szWhy = MemoryRefusal(17320, 17320, 2, 4LL << 30);
+    EXPECT_EQ(
+        szWhy.rfind("a picture of 17320 x 17320 pixels at anti-alias level 2 needs about ", 0), 0u)
+        << szWhy;
+    EXPECT_NE(szWhy.find("MB of memory, and only 4096 MB are available"), std::string::npos);
+    EXPECT_EQ(MemoryRefusal(1000, 1000, 4, 4LL << 30), "");
+    EXPECT_EQ(MemoryRefusal(17320, 17320, 2, -1), ""); // unknown: not refused
 }

@@ -56,7 +56,9 @@ void SetGreyPalette(CVicImage& img) {
 int ReadWholeFile(const char* pszPath, Bytes& out) {
     out.clear();
     if (!pszPath || !*pszPath) return Fail(VIC_BAD_ARGUMENT, "no file name");
-    int fd = ::open(pszPath, O_RDONLY | O_CLOEXEC);
+    // Without waiting: opening a named pipe for reading blocks until a writer
+    // comes, and only regular files are read.
+    int fd = ::open(pszPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Fail(VIC_CANNOT_OPEN, std::string("cannot open the file: ") + strerror(errno));
     struct stat st {};
