@@ -1,13 +1,18 @@
 #include "CliUtil.h"
 
 #include "base/Log.h"
+#include "imaging/ImageFiles.h"
+#include "imaging/MemoryBudget.h"
+#include "imaging/vic/VicImage.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace cli {
 
@@ -32,7 +37,20 @@ bool ParseInt(const std::string& s, long long& ll) {
 
 bool MayWriteOutput(const std::string& szOut, const std::string& szIn, bool bForce) {
     struct stat stIn, stOut;
-    if (::stat(szOut.c_str(), &stOut) != 0) return true;
+    if (::stat(szOut.c_str(), &stOut) != 0) {
+        // Said now, before any work, and in words that name the folder.
+        const std::string szFolder = FolderOf(szOut);
+        struct stat stFolder;
+        if (::stat(szFolder.c_str(), &stFolder) != 0 || !S_ISDIR(stFolder.st_mode)) {
+            Fail("cannot write " + szOut + ": the folder " + szFolder + " does not exist");
+            return false;
+        }
+        return true;
+    }
+    if (S_ISDIR(stOut.st_mode)) {
+        Fail("cannot write " + szOut + ": it is a folder");
+        return false;
+    }
     if (!szIn.empty() && ::stat(szIn.c_str(), &stIn) == 0 && stIn.st_dev == stOut.st_dev &&
         stIn.st_ino == stOut.st_ino) {
         Fail("IN and OUT are the same file");
@@ -43,6 +61,41 @@ bool MayWriteOutput(const std::string& szOut, const std::string& szIn, bool bFor
         return false;
     }
     return true;
+}
+
+bool IsReadableFile(const std::string& szFile, const char* pszWhat) {
+    struct stat st;
+    if (::stat(szFile.c_str(), &st) != 0) {
+        Fail(std::string("cannot read ") + pszWhat + szFile + ": " + std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Fail(std::string("cannot read ") + pszWhat + szFile + ": not a regular file");
+        return false;
+    }
+    if (::access(szFile.c_str(), R_OK) != 0) {
+        Fail(std::string("cannot read ") + pszWhat + szFile + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void WarnIfIncomplete(const std::string& szFile) {
+    if (!LastLoadWarning().empty())
+        std::fprintf(stderr, "zarfex-cli: warning: %s: %s\n", szFile.c_str(),
+                     LastLoadWarning().c_str());
+}
+
+bool FitsInMemory(const std::string& szIn, int iAA) {
+    const char* pszExt = FileExtension(szIn.c_str());
+    const int iType = pszExt ? GetImageTypeFromExtension(szIn.c_str()) : -1;
+    vic::CFileInfo info;
+    // A file that cannot be read is left for the loader to explain.
+    if (iType <= 0 || vic::FileInfo(iType, szIn.c_str(), info) != vic::VIC_OK) return true;
+    const std::string szWhy = MemoryRefusal(info.iWidth, info.iHeight, iAA, AvailableMemoryBytes());
+    if (szWhy.empty()) return true;
+    Fail("not enough memory for " + szIn + ": " + szWhy);
+    return false;
 }
 
 std::string TakePendingError(const char* pszFallback) {

@@ -21,9 +21,17 @@ int Fail(const std::string& szWhy);
 bool WantsHelp(const std::vector<std::string>& vArgs);
 // Parses a whole decimal integer; false when the text is not one.
 bool ParseInt(const std::string& s, long long& ll);
-// The output may be written: it does not exist, or --force was given, and it
-// is not the input itself. Otherwise prints why and returns false.
+// The output may be written: it does not exist and its folder does, or
+// --force was given, and it is neither a folder nor the input itself.
+// Otherwise prints why and returns false.
 bool MayWriteOutput(const std::string& szOut, const std::string& szIn, bool bForce);
+// The file is a regular file this process may read; otherwise prints why
+// ("cannot read <what>FILE: ...") and returns false. A pipe or a device is
+// refused before anything opens it.
+bool IsReadableFile(const std::string& szFile, const char* pszWhat = "");
+// After an image loaded: the decoder's warning (a truncated file, padded) on
+// stderr. The command goes on and its exit status stays 0.
+void WarnIfIncomplete(const std::string& szFile);
 // The text of the pending error, taken, or a fallback when there is none.
 std::string TakePendingError(const char* pszFallback);
 // Takes the value after the option at i (and steps over it), or fails.
@@ -55,6 +63,16 @@ private:
 // The effect engine, shared by render and sheet (CmdEngine.cpp).
 // The registry row of an effect named in any case, or -1.
 int RowOfName(const std::string& szName);
+// A preset the command line takes: a regular file naming an effect Zarfex
+// knows. Otherwise prints why (the factory's word for an unknown name).
+bool CheckPreset(const std::string& szPreset);
+// CheckPreset, then reads the preset into spec; the reader's complaints about
+// keys are printed as warnings.
+bool LoadPreset(CFilSpec& spec, const std::string& szPreset);
+// An image file of this size can be read and rendered at the anti-alias
+// level (0: only read) with the memory the machine has; otherwise says how
+// much it would need. Reads the file's header only.
+bool FitsInMemory(const std::string& szIn, int iAA);
 int UnknownEffect(const std::string& szName);
 // Applies --set KEY=VALUE overrides through the effect's parameter table;
 // false (after saying which key and what it allows) on the first bad one.

@@ -364,7 +364,7 @@ int RunVariations(const std::vector<std::string>& vArgs) {
     if (!ParseOptions(vArgs, "variations", VARIATIONS_USAGE, o)) return EXIT_USAGE;
     if (o.szPreset.empty()) return std::fputs(VARIATIONS_USAGE, stderr), EXIT_USAGE;
     if (o.llCount < 1) return Fail("the count must be a whole number 1..10000");
-    if (::access(o.szPreset.c_str(), R_OK) != 0) return Fail("cannot read preset " + o.szPreset);
+    if (!CheckPreset(o.szPreset)) return EXIT_FAILURE;
     InstallInterruptHandler();
     StartSeeds(o);
     CSession session(static_cast<int>(o.llAA));

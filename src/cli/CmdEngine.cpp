@@ -2,9 +2,11 @@
 #include "CliUtil.h"
 #include "base/FileUtil.h"
 #include "base/Log.h"
+#include "base/MessageBox.h"
 #include "base/ZrfMath.h"
 #include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Preset.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 #include "imaging/DadcPool.h"
@@ -95,7 +97,69 @@ bool ParseMix(const std::string& s, CMixRecord& mix) {
     return true;
 }
 
+// While one lives, the preset reader's complaints (a key where another was
+// expected) are printed as warnings naming the file: presets of other layouts
+// load partly by design, so they do not stop the command.
+class CPresetWarnings : public IMessageSink {
+public:
+    explicit CPresetWarnings(std::string szFile)
+        : m_szFile(std::move(szFile)), m_pPrevious(&GetMessageSink()) {
+        SetMessageSink(this);
+    }
+    ~CPresetWarnings() override { SetMessageSink(m_pPrevious); }
+    CPresetWarnings(const CPresetWarnings&) = delete;
+    CPresetWarnings& operator=(const CPresetWarnings&) = delete;
+    int ShowBox(const CBoxRequest& box) override {
+        std::string s = box.szText;
+        std::replace(s.begin(), s.end(), '\n', ' ');
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        std::fprintf(stderr, "zarfex-cli: warning: %s: %s\n", m_szFile.c_str(), s.c_str());
+        return IDOK;
+    }
+
+private:
+    std::string m_szFile;
+    IMessageSink* m_pPrevious;
+};
+
+// What the effect factory says of a name it does not know.
+std::string FactoryRefusal(const std::string& szName) {
+    CRecordingSink record;
+    IMessageSink* pPrevious = &GetMessageSink();
+    SetMessageSink(&record);
+    CHsvSelection scratch;
+    (void)CreateDefaultFilter(szName.c_str(), scratch);
+    SetMessageSink(pPrevious);
+    std::string szWhy;
+    for (const CBoxRequest& box : record.TakeBoxes())
+        szWhy = box.szText;
+    while (!szWhy.empty() && (szWhy.back() == '\n' || szWhy.back() == ' '))
+        szWhy.pop_back();
+    return szWhy.empty() ? "no effect is named '" + szName + "'" : szWhy;
+}
+
 } // namespace
+
+bool CheckPreset(const std::string& szPreset) {
+    if (!IsReadableFile(szPreset, "preset ")) return false;
+    // The desktop program falls back to Sepia for a name it does not know; the
+    // command line promises the same picture for the same command, so it
+    // refuses a preset whose effect is missing or unreadable.
+    std::string szName;
+    if (!ReadPresetName(szPreset.c_str(), szName))
+        return Fail("cannot read preset " + szPreset), false;
+    if (RowOfName(szName) < 0)
+        return Fail("cannot load preset " + szPreset + ": " + FactoryRefusal(szName)), false;
+    return true;
+}
+
+bool LoadPreset(CFilSpec& spec, const std::string& szPreset) {
+    if (!CheckPreset(szPreset)) return false;
+    CPresetWarnings warnings(szPreset);
+    if (!spec.RestorePreset(szPreset.c_str())) return Fail("cannot load preset " + szPreset), false;
+    return true;
+}
 
 // The row of an effect named (any case), or -1.
 int RowOfName(const std::string& szName) {
@@ -300,6 +364,8 @@ int RunRender(const std::vector<std::string>& vArgs) {
     const std::string& szIn = vFiles[0];
     const std::string& szOut = vFiles[1];
     InstallInterruptHandler();
+    if (!szPreset.empty() && !CheckPreset(szPreset)) return EXIT_FAILURE;
+    if (!IsReadableFile(szIn)) return EXIT_FAILURE;
     if (!MayWriteOutput(szOut, szIn, bForce)) return EXIT_FAILURE;
     // The drawing goes to the name the vector writer would use (".PS" added
     // when there is no extension); it must be as safe to write as OUT.
@@ -319,13 +385,14 @@ int RunRender(const std::vector<std::string>& vArgs) {
         if (iRow < 0) return UnknownEffect(szEffect);
         spec.SetFilter(GetFilterRow(iRow).iType, true);
     } else {
-        if (::access(szPreset.c_str(), R_OK) != 0) return Fail("cannot read preset " + szPreset);
-        if (!spec.RestorePreset(szPreset.c_str())) return Fail("cannot load preset " + szPreset);
+        if (!LoadPreset(spec, szPreset)) return EXIT_FAILURE;
     }
     if (bSeed) spec.m_uSeed = static_cast<unsigned>(llSeed);
 
+    if (!FitsInMemory(szIn, static_cast<int>(llAA))) return EXIT_FAILURE;
     CDADC original(szIn.c_str());
     if (!original.IsValid()) return Fail("cannot read " + szIn);
+    WarnIfIncomplete(szIn);
     if (bRandom) {
         // As a new wizard image: the mix for the effect, then its parameters,
         // from a generator seeded with the seed.

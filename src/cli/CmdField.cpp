@@ -87,10 +87,12 @@ int RunField(const std::vector<std::string>& vArgs) {
     if (vFiles.size() != 2) return std::fputs(FIELD_USAGE, stderr), EXIT_USAGE;
     const std::string& szIn = vFiles[0];
     const std::string& szOut = vFiles[1];
-    if (!MayWriteOutput(szOut, szIn, bForce)) return EXIT_FAILURE;
+    if (!IsReadableFile(szIn) || !MayWriteOutput(szOut, szIn, bForce)) return EXIT_FAILURE;
+    if (!FitsInMemory(szIn, 1)) return EXIT_FAILURE;
 
     CDADC original(szIn.c_str());
     if (!original.IsValid()) return Fail("cannot read " + szIn);
+    WarnIfIncomplete(szIn);
     CDADC field(original.Size());
     if (!field.IsValid())
         return Fail("not enough memory for a picture of " + std::to_string(original.Width()) +

@@ -59,6 +59,7 @@ int RunInfo(const std::vector<std::string>& vArgs) {
     if (WantsHelp(vArgs)) return std::fputs(INFO_USAGE, stdout), EXIT_SUCCESS;
     if (vArgs.size() != 1) return std::fputs(INFO_USAGE, stderr), EXIT_USAGE;
     const char* pszFile = vArgs[0].c_str();
+    if (!IsReadableFile(pszFile)) return EXIT_FAILURE;
     const int iType = GetImageTypeFromExtension(pszFile);
     if (iType <= 0) return Fail(std::string("not an image file type Zarfex reads: ") + pszFile);
     vic::CFileInfo info;
@@ -99,10 +100,12 @@ int RunConvert(const std::vector<std::string>& vArgs) {
     const char* pszOut = vFiles[1].c_str();
     const int iOutType = GetImageTypeFromExtension(pszOut);
     if (iOutType <= 0) return Fail(std::string("cannot write this file type: ") + pszOut);
-    if (!MayWriteOutput(pszOut, pszIn, bForce)) return EXIT_FAILURE;
+    if (!IsReadableFile(pszIn) || !MayWriteOutput(pszOut, pszIn, bForce)) return EXIT_FAILURE;
+    if (!FitsInMemory(pszIn, 0)) return EXIT_FAILURE;
     vic::SetLastDetail("");
     CDADC image(pszIn);
     if (!image.IsValid()) return Fail(WithDetail(std::string("cannot read ") + pszIn));
+    WarnIfIncomplete(pszIn);
     if (!image.WriteImageFile(pszOut)) return Fail(std::string("cannot write ") + pszOut);
     return EXIT_SUCCESS;
 }

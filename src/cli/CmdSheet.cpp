@@ -102,8 +102,10 @@ void DrawLabel(gdi::CDC& dc, const RECT& rcBand, const char* pszName) {
 
 int MakeSheet(const std::string& szIn, const std::string& szOut, const std::vector<int>& vRows,
               int iTile) {
+    if (!IsReadableFile(szIn) || !FitsInMemory(szIn, 0)) return EXIT_FAILURE;
     CDADC original(szIn.c_str());
     if (!original.IsValid()) return Fail("cannot read " + szIn);
+    WarnIfIncomplete(szIn);
     // Every effect works on the small copy: the sheet is for looking, fast.
     std::unique_ptr<CDADC> pThumb = CDADC::CreateThumbnailCDADC(&original, iTile);
     if (!pThumb || !pThumb->IsValid()) return Fail("cannot scale " + szIn);

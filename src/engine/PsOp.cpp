@@ -5,8 +5,10 @@
 #include "base/MessageBox.h"
 #include "base/ZrfMath.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 #include <locale.h>
 
 namespace {
@@ -77,9 +79,15 @@ void CPsOp::WriteHeader() {
     m_Out.emplace(m_szFileName, ATOMIC_SYNC);
     m_pFile = m_Out->Open() ? m_Out->Get() : nullptr;
     if (!m_pFile) {
+        // A missing folder is the usual cause here: name it.
+        const std::string szFolder = FolderOf(m_szFileName);
+        if (m_Out->Error() == ENOENT && !PathExists(szFolder))
+            ZLog(LOG_PENDING, "Can't open vector file:\n%s\nThe folder %s does not exist.",
+                 m_szFileName.c_str(), szFolder.c_str());
+        else
+            ZLog(LOG_PENDING, "Can't open vector file:\n%s\n%s", m_szFileName.c_str(),
+                 std::strerror(m_Out->Error() ? m_Out->Error() : EIO));
         m_Out.reset();
-        ZLog(LOG_PENDING, "Can't open vector file:\n%s\nIs it open in another application?",
-             m_szFileName.c_str());
         m_szFileName.clear();
         return;
     }

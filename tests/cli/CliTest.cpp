@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,9 +32,10 @@ struct CRun {
     std::string szOut; // stdout and stderr together
 };
 
-CRun RunCli(const std::string& szArgs) {
+// szPrefix goes before the program, e.g. "timeout 30 ".
+CRun RunCli(const std::string& szArgs, const std::string& szPrefix = "") {
     CRun r;
-    const std::string szCmd = std::string(ZARFEX_CLI) + " " + szArgs + " 2>&1";
+    const std::string szCmd = szPrefix + std::string(ZARFEX_CLI) + " " + szArgs + " 2>&1";
     std::FILE* p = ::popen(szCmd.c_str(), "r");
     std::array<char, 4096> buf;
     std::size_t n;
@@ -558,4 +560,85 @@ TEST(Cli, CtrlCDuringAWizardRunKeepsOnlyFinishedPictures) {
     }
     EXPECT_EQ(nFiles, 2 * lines.size());
     EXPECT_LT(lines.size(), 50u);
+}
+
+// Input a hostile user might give: each is refused at once with a message that
+// says why, or taken with a warning, and nothing half-made is left behind.
+TEST(Cli, BadInputIsRefusedOrTakenWithAWarning) {
+    CTempDir dir;
+    const std::string szIn = dir.File("in.png");
+    ASSERT_EQ(RunCli("convert " + SAMPLE + " " + szIn).iExit, 0);
+    ASSERT_EQ(RunCli("convert " + SAMPLE + " " + dir.File("in.jpg")).iExit, 0);
+    ASSERT_EQ(RunCli("preset -e Sepia -o " + dir.File("good.zrf")).iExit, 0);
+    const std::string szPreset = ReadWholeFile(dir.File("good.zrf"));
+    std::ofstream(dir.File("empty.zrf"));
+    std::ofstream(dir.File("utf16.zrf"), std::ios::binary)
+        << std::string("\xFF\xFEN\0a\0m\0e\0=\0S\0\n\0", 16);
+    std::ofstream(dir.File("nul.zrf"), std::ios::binary) << std::string("\0\0\0\n", 4) << szPreset;
+    std::string szKeys = szPreset;
+    szKeys.replace(szKeys.find("Seed="), 5, "Sead=");
+    std::ofstream(dir.File("keys.zrf"), std::ios::binary) << szKeys;
+    std::filesystem::create_directory(dir.File("folder.zrf"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo.zrf").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.File("fifo.png").c_str(), 0600), 0);
+    // Cut short: the decoders pad the rest and know it.
+    const std::string szPng = ReadWholeFile(szIn), szJpg = ReadWholeFile(dir.File("in.jpg"));
+    std::ofstream(dir.File("cut.png"), std::ios::binary) << szPng.substr(0, szPng.size() / 2);
+    std::ofstream(dir.File("cut.jpg"), std::ios::binary) << szJpg.substr(0, szJpg.size() / 2);
+    const std::string szRender = "render " + szIn + " " + dir.File("out.png") + " ";
+    const std::string szLong = dir.File(std::string(251, 'n') + ".png"); // 255 bytes: allowed
+
+    struct {
+        std::string szArgs;
+        int iExit;
+        std::string szSays;
+    } aCases[] = {
+        {szRender + "-p " + dir.File("empty.zrf"), 1, "CreateDefaultFilter() failed"},
+        {szRender + "-p " + dir.File("utf16.zrf"), 1, "CreateDefaultFilter() failed"},
+        {szRender + "-p " + dir.File("nul.zrf"), 1, "CreateDefaultFilter() failed"},
+        {szRender + "-p " + dir.File("folder.zrf"), 1, "folder.zrf: not a regular file"},
+        {szRender + "-p " + dir.File("fifo.zrf"), 1, "fifo.zrf: not a regular file"},
+        {szRender + "-p /dev/zero", 1, "/dev/zero: not a regular file"},
+        {"variations " + szIn + " -p " + dir.File("empty.zrf") + " -n 1 -o " + dir.File("v"), 1,
+         "CreateDefaultFilter() failed"},
+        {szRender + "-p " + dir.File("keys.zrf"), 0,
+         "warning: " + dir.File("keys.zrf") + ": Error reading preset. Expected Seed but got Sead"},
+        {"info " + dir.File("fifo.png"), 1, "not a regular file"},
+        {"convert " + dir.File("fifo.png") + " " + dir.File("out.png"), 1, "not a regular file"},
+        {"convert " + dir.File("cut.png") + " " + dir.File("out.png"), 0,
+         "warning: " + dir.File("cut.png") + ": file is incomplete"},
+        {"render " + dir.File("cut.jpg") + " " + dir.File("out.png") + " -e Sepia", 0,
+         "file is incomplete"},
+        {"render " + szIn + " " + dir.File("no/out.png") + " -e Sepia", 1,
+         "the folder " + dir.File("no") + " does not exist"},
+        {szRender + "-e Mosaic --vector " + dir.File("no/v.ps"), 1,
+         "the folder " + dir.File("no") + " does not exist"},
+        {"convert " + szIn + " " + szLong, 0, ""},
+    };
+    for (const auto& c : aCases) {
+        // A command that blocks on a pipe ends here instead of hanging the test.
+        const CRun r = RunCli(c.szArgs, "timeout 60 ");
+        EXPECT_EQ(r.iExit, c.iExit) << c.szArgs << "\n" << r.szOut;
+        EXPECT_NE(r.szOut.find(c.szSays), std::string::npos) << c.szArgs << "\n" << r.szOut;
+        if (c.iExit != 0) EXPECT_FALSE(PathExists(dir.File("out.png"))) << c.szArgs;
+        std::filesystem::remove(dir.File("out.png"));
+    }
+    EXPECT_TRUE(PathExists(szLong));
+}
+
+// A picture whose file is small but whose surfaces would not fit is refused
+// before it is decoded, naming its size and what it needs.
+TEST(Cli, RendersThatWouldNotFitInMemoryAreRefusedUpFront) {
+    CTempDir dir;
+    const std::string szBig = dir.File("big.png"), szOut = dir.File("out.png");
+    ASSERT_EQ(RunCli("background " + szBig + " --size 4000x3000").iExit, 0);
+    // An address-space limit stands in for a machine with little memory.
+    CRun r = RunCli("render " + szBig + " " + szOut + " -e Sepia --aa 4", "ulimit -v 400000; ");
+    EXPECT_EQ(r.iExit, 1) << r.szOut;
+    EXPECT_NE(r.szOut.find("a picture of 4000 x 3000 pixels at anti-alias level 4 needs about "),
+              std::string::npos)
+        << r.szOut;
+    EXPECT_NE(r.szOut.find(" MB of memory, and only "), std::string::npos) << r.szOut;
+    EXPECT_EQ(r.szOut.find("Windows"), std::string::npos) << r.szOut;
+    EXPECT_FALSE(PathExists(szOut));
 }

@@ -244,8 +244,8 @@ TEST_F(PsOpTest, AFolderThatIsMissingLeavesTheWriterInactive) {
     ps.WriteHeader();
     EXPECT_FALSE(ps.IsOpen());
     EXPECT_FALSE(ps.IsActive());
-    EXPECT_EQ(TheLogger().PendingText(),
-              "Can't open vector file:\n" + szName + "\nIs it open in another application?");
+    EXPECT_EQ(TheLogger().PendingText(), "Can't open vector file:\n" + szName + "\nThe folder " +
+                                             m_Dir.File("missing") + " does not exist.");
     ps.WriteLine(0, 0, 1, 1);
     ps.WriteTrailer();
     EXPECT_TRUE(FilesIn(m_Dir.Path()).empty());
