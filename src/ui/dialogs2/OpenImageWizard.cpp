@@ -114,7 +114,7 @@ CWizStepDlg::CWizStepDlg(const char* pszTitle, const char* pszBack, QWidget* pPa
     pRow->setContentsMargins(0, 0, 0, 0);
     auto* pCancel = new QPushButton("Cancel", m_pButtons);
     m_pBack = new QPushButton(pszBack, m_pButtons);
-    m_pNext = new QPushButton("Next -->", m_pButtons);
+    m_pNext = new QPushButton("Next >", m_pButtons);
     pCancel->setAutoDefault(false);
     m_pBack->setAutoDefault(false);
     m_pNext->setDefault(true);
@@ -141,7 +141,7 @@ void CWizStepDlg::reject() {
 // ---------------------------------------------------------------------------
 
 CClarifyDlg::CClarifyDlg(const CDADC& input, const CGrafWizOpClarify& op, QWidget* pParent)
-    : CWizStepDlg("Brightness and Contrast", "<--- Back", pParent), m_Input(input), m_Op(op) {
+    : CWizStepDlg("Brightness and Contrast", "< Back", pParent), m_Input(input), m_Op(op) {
     m_pShown = ShownCopy(input);
     auto* pBefore = new CPictureFrame(FRAME_SIZE, this);
     m_pAfter = new CPictureFrame(FRAME_SIZE, this);
@@ -194,7 +194,7 @@ void CClarifyDlg::OnNext() {
 // ---------------------------------------------------------------------------
 
 CRotDlg::CRotDlg(const CDADC& small, const CGrafWizOpRotate& op, QWidget* pParent)
-    : CWizStepDlg("Rotate the image", "<--- Back", pParent), m_Small(small), m_Op(op) {
+    : CWizStepDlg("Rotate the image", "< Back", pParent), m_Small(small), m_Op(op) {
     auto* pBefore = new CPictureFrame(FRAME_SIZE, this);
     pBefore->SetImage(ImageFromDadc(small));
     m_pAfter = new CPictureFrame(FRAME_SIZE, this);
@@ -256,7 +256,7 @@ void CRotDlg::Changed() {
 // ---------------------------------------------------------------------------
 
 CCropDlg::CCropDlg(const CDADC& input, const CGrafWizOpCrop& op, QWidget* pParent)
-    : CWizStepDlg("Crop (select all or part of the image)", "<-- Back", pParent), m_Input(input),
+    : CWizStepDlg("Crop (select all or part of the image)", "< Back", pParent), m_Input(input),
       m_Op(op) {
     m_Full = ImageFromDadc(input);
     m_pBefore = new CMouseFrame(
