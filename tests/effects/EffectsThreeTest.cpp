@@ -13,6 +13,7 @@
 #include "effects/Mondrian.h"
 #include "effects/Noise.h"
 #include "effects/Palettes.h"
+#include "effects/StubbleBrush.h"
 #include "effects/UnderWater.h"
 #include "effects/Wood.h"
 
@@ -463,5 +464,84 @@ TEST_F(EffectsThree, CaptionedPhotoFullSizeAndBorder) {
                 ASSERT_EQ(Pixel(r.out, x, y), bBorder ? RGB(9, 9, 9) : Pixel(original, x, y))
                     << x << "," << y << " border " << dBorder;
             }
+    }
+}
+
+// Stubble Brush: with the palette as colour source, grey pixels turn into the
+// nearest saturated hue; a dab too narrow for a square tip (r = 0) still
+// tests its own pixel, so every brush gives a picture.
+TEST_F(EffectsThree, StubbleBrushPaletteAndTinyDabs) {
+    CDADC grey(SIZE{60, 44});
+    grey.GetDC()->FillSolidRect(0, 0, 60, 44, RGB(128, 128, 128));
+    const COLORREF colBkg = RGB(1, 2, 3);
+    struct {
+        int eBrush, eColSrc;
+        double dWidth;
+        int nStrokes, nMaxPainted;
+        bool bSaturated;
+    } const cases[] = {
+        {0, 2, 5, 100, 60 * 44, true}, // greys become hues
+        {1, 2, 5, 100, 60 * 44, true}, //
+        {1, 0, 0.2, 100, 100, false},  // d0 = 0: one candidate pixel per dab
+        {0, 0, 0.2, 20000, 60 * 44, false},
+    };
+    for (const auto& c : cases) {
+        const CFilSpec spec = Spec<CStubbleBrush>([&](CStubbleBrush& f) {
+            f.m_Bkg.m_col1 = colBkg;
+            f.m_eBrushType = c.eBrush;
+            f.m_eColSrc = c.eColSrc;
+            f.m_WidthPcent = c.dWidth;
+            f.m_iNumStrokes = c.nStrokes;
+            f.m_iSolidity = 90;
+        });
+        for (const int iAA : {1, 2}) {
+            const CRender r = Render(spec, grey, iAA);
+            ASSERT_TRUE(r.bOk);
+            int nPainted = 0;
+            for (int y = 0; y < 44; ++y)
+                for (int x = 0; x < 60; ++x) {
+                    const COLORREF col = Pixel(r.out, x * iAA, y * iAA);
+                    if (col == colBkg) continue;
+                    ++nPainted;
+                    const int r8 = GetRValue(col), g8 = GetGValue(col), b8 = GetBValue(col);
+                    const int iSpread = std::max({r8, g8, b8}) - std::min({r8, g8, b8});
+                    if (c.bSaturated)
+                        ASSERT_GT(iSpread, 150) << x << "," << y;
+                    else
+                        ASSERT_LT(iSpread, 60) << x << "," << y;
+                }
+            EXPECT_GT(nPainted, 0) << c.eBrush << " " << c.dWidth;
+            EXPECT_LE(nPainted, c.nMaxPainted) << c.eBrush << " " << c.dWidth;
+        }
+    }
+}
+
+// An abort request stops every effect: the render fails, and effects that
+// draw row by row onto an untouched output have drawn one row at most.
+TEST_F(EffectsThree, AbortStopsWithinARow) {
+    const CDADC original = Original(60, 44);
+    struct {
+        int iType;
+        bool bRows; // paints nothing before its first row
+    } const cases[] = {{57, false}, {3, true},   {103, true}, {51, true},
+                       {12, false}, {109, true}, {7, false},  {94, false}};
+    for (const auto& c : cases) {
+        CFilSpec spec;
+        spec.SetFilter(c.iType, false);
+        spec.m_uSeed = 3;
+        const CRender r = Render(spec, original, 2, "", RGB(255, 0, 255), true);
+        EXPECT_FALSE(r.bOk) << spec.GetFilterName();
+        int nRows = 0;
+        for (int y = 0; y < r.out.Height(); ++y)
+            for (int x = 0; x < r.out.Width(); ++x)
+                if (Pixel(r.out, x, y) != RGB(255, 0, 255)) {
+                    ++nRows;
+                    break;
+                }
+        // The others draw their ground before the first check: they ran.
+        if (c.bRows)
+            EXPECT_LE(nRows, 2) << spec.GetFilterName();
+        else
+            EXPECT_EQ(nRows, r.out.Height()) << spec.GetFilterName();
     }
 }
