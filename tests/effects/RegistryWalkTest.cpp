@@ -10,6 +10,7 @@
 #include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
 #include "engine/RenderContext.h"
+#include "gdi/Dc.h"
 #include "imaging/DADC.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -231,4 +234,88 @@ TEST(RegistryWalk, EveryRowGivesAPictureAtBothEndsOfItsRange) {
     }
     for (const auto& box : sink.TakeBoxes())
         ADD_FAILURE() << "unexpected box: " << box.szText;
+}
+
+namespace {
+
+// The picture reduced to blocks of n x n pixels (their mean), for comparing
+// compositions without their smoothness.
+std::vector<int> Blocks(const CDADC& d, int n) {
+    std::vector<int> v;
+    for (int by = 0; by + n <= d.Height(); by += n)
+        for (int bx = 0; bx + n <= d.Width(); bx += n)
+            for (int c = 0; c < 3; ++c) {
+                int nSum = 0;
+                for (int y = by; y < by + n; ++y)
+                    for (int x = bx; x < bx + n; ++x)
+                        nSum += d.Row(y)[3 * x + c];
+                v.push_back(nSum / (n * n));
+            }
+    return v;
+}
+
+// The effect's picture reduced to the original's size, without a mix.
+std::unique_ptr<CDADC> Reduced(const CFilSpec& specIn, const CDADC& original, int iAA) {
+    CFilSpec spec(specIn);
+    spec.m_Mix = CMixRecord{};
+    CDADC in(original);
+    auto drw = std::make_unique<CDADC>(original.Size());
+    CDADC out(SIZE{original.Width() * iAA, original.Height() * iAA});
+    CRenderContext progress;
+    spec.SetProgress(&progress);
+    if (!spec.SetDCs(drw.get(), &out, &in, nullptr) || !spec.Apply() || !spec.MixResult())
+        return nullptr;
+    return drw;
+}
+
+} // namespace
+
+// The anti-alias level is quality, not composition: the same seed and
+// parameters at levels 1 and 4, reduced to blocks of 8 x 8, differ by at most
+// a few levels a channel on average. An effect that cannot meet the common
+// bound carries its own, with the reason.
+TEST(RegistryWalk, AntiAliasLevelsKeepTheComposition) {
+    InstallEffects();
+    CScopedSink sink;
+    const CDADC photo((std::string(ZARFEX_SOURCE_DIR) + "/samples/astronaut.png").c_str());
+    ASSERT_TRUE(photo.IsValid());
+    CDADC original(SIZE{160, 160});
+    original.GetDC()->StretchBlt(0, 0, 160, 160, photo.GetDC(), 0, 0, photo.Width(), photo.Height(),
+                                 gdi::SRCCOPY);
+    constexpr double COMMON_BOUND = 6.0;
+    // Effects whose pictures still change with the level, measured here: their
+    // widths, gaps, radii and glyphs are whole destination pixels (one pixel
+    // at level 1 is four at level 4). The bounds keep them from getting worse
+    // until they are brought to the common bound.
+    const std::map<std::string, double> ownBounds = {
+        {"Abstract", 21},  {"Color Reduction", 56}, {"Mosaic", 60},
+        {"Newsprint", 12}, {"Pixelize", 59},        {"Pointilism", 19},
+        {"Spiralize", 56}, {"Swarm", 10},           {"Text Print", 23},
+    };
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
+        const CFilterRow& row = GetFilterRow(iRow);
+        CFilSpec spec;
+        spec.SetFilter(row.iType, true);
+        if (!spec.Filter()->IsAvailable()) continue;
+        const auto it = ownBounds.find(row.pszName);
+        const double dBound = it == ownBounds.end() ? COMMON_BOUND : it->second;
+        for (unsigned uSeed : {0u, 3u, 11u}) {
+            CFilSpec s(spec);
+            if (uSeed) {
+                SeedRandom(uSeed);
+                s.AutoChooseFilterParams(original.Size());
+            }
+            s.m_uSeed = 40 + uSeed;
+            const auto a = Reduced(s, original, 1), b = Reduced(s, original, 4);
+            ASSERT_TRUE(a && b) << row.pszName;
+            const std::vector<int> va = Blocks(*a, 8), vb = Blocks(*b, 8);
+            double dSum = 0;
+            for (std::size_t i = 0; i < va.size(); ++i)
+                dSum += std::abs(va[i] - vb[i]);
+            const double dMean = dSum / double(va.size());
+            RecordProperty(std::string(row.pszName) + "/" + std::to_string(uSeed),
+                           std::to_string(dMean));
+            EXPECT_LE(dMean, dBound) << row.pszName << " seed " << uSeed;
+        }
+    }
 }
