@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,23 +84,71 @@ void SyncFolder(const std::string& szFolder) {
 
 } // namespace
 
-bool IsAtomicTempName(const std::string& szName) {
-    if (szName.size() < 2 || szName[0] != '.' || szName.find('/') != std::string::npos)
-        return false;
+namespace {
+
+// The writer's process number in one of our temporary names, or -1 for
+// any other name.
+long TempNameOwner(const std::string& szName) {
+    if (szName.size() < 2 || szName[0] != '.' || szName.find('/') != std::string::npos) return -1;
     const std::size_t nMark = szName.rfind(TEMP_MARK);
-    if (nMark == std::string::npos) return false;
+    if (nMark == std::string::npos) return -1;
     // After the mark: nothing, or the target's extension.
     const std::string szRest = szName.substr(nMark + sizeof TEMP_MARK - 1);
     if (!szRest.empty() &&
         (szRest[0] != '.' || szRest.size() < 2 || szRest.find('.', 1) != std::string::npos))
-        return false;
+        return -1;
     // Before it: ".<name>.<pid>.<n>".
     const std::size_t nCounter = szName.rfind('.', nMark - 1);
-    if (nCounter == std::string::npos || nCounter == 0) return false;
+    if (nCounter == std::string::npos || nCounter == 0) return -1;
     const std::size_t nPid = szName.rfind('.', nCounter - 1);
-    if (nPid == std::string::npos || nPid == 0) return false;
-    return AllDigits(szName.substr(nCounter + 1, nMark - nCounter - 1)) &&
-           AllDigits(szName.substr(nPid + 1, nCounter - nPid - 1));
+    if (nPid == std::string::npos || nPid == 0) return -1;
+    const std::string szPid = szName.substr(nPid + 1, nCounter - nPid - 1);
+    if (!AllDigits(szName.substr(nCounter + 1, nMark - nCounter - 1)) || !AllDigits(szPid) ||
+        szPid.size() > 9)
+        return -1;
+    return std::strtol(szPid.c_str(), nullptr, 10);
+}
+
+// Folders already cleaned by this process: once each is enough, and a run
+// that writes thousands of files into one folder scans it only once.
+std::mutex g_CleanedMutex;
+std::set<std::string> g_Cleaned;
+
+} // namespace
+
+bool IsAtomicTempName(const std::string& szName) {
+    return TempNameOwner(szName) >= 0;
+}
+
+int RemoveStaleTempFiles(const std::string& szFolder) {
+    DIR* pDir = ::opendir(szFolder.empty() ? "." : szFolder.c_str());
+    if (!pDir) return 0;
+    const std::string szPrefix = szFolder.empty() ? std::string() : szFolder + "/";
+    int n = 0;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const std::string szName = pEntry->d_name;
+        const long lPid = TempNameOwner(szName);
+        // Only files of our own whose writer has died: a live writer (or
+        // another process that now has its number) keeps its file.
+        if (lPid <= 0 || lPid == ::getpid() || ::kill(static_cast<pid_t>(lPid), 0) == 0 ||
+            errno != ESRCH)
+            continue;
+        struct stat st {};
+        const std::string szPath = szPrefix + szName;
+        if (::lstat(szPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        if (::unlink(szPath.c_str()) == 0) ++n;
+    }
+    ::closedir(pDir);
+    return n;
+}
+
+void RemoveStaleTempFilesOnce(const std::string& szFolder) {
+    {
+        std::lock_guard<std::mutex> lock(g_CleanedMutex);
+        if (!g_Cleaned.insert(szFolder).second) return;
+    }
+    RemoveStaleTempFiles(szFolder);
 }
 
 CAtomicFile::CAtomicFile(std::string szTarget, unsigned uFlags)
@@ -121,6 +173,8 @@ void CAtomicFile::NewTempName() {
     const std::size_t nSlash = m_szTarget.find_last_of('/');
     const std::string szFolder =
         nSlash == std::string::npos ? std::string() : m_szTarget.substr(0, nSlash + 1);
+    // What a killed writer left in this folder goes before we add our own.
+    RemoveStaleTempFilesOnce(szFolder.empty() ? std::string() : FolderOf(m_szTarget));
     const std::string szName = BaseNameOf(m_szTarget);
     m_szTemp = szFolder + "." + szName.substr(0, TEMP_NAME_PART_MAX) + "." +
                std::to_string(::getpid()) + "." + std::to_string(g_uTempCounter++) + TEMP_MARK;

@@ -42,6 +42,13 @@ enum : unsigned {
 // crash can be recognised: ".<name>.<pid>.<n>.zarfex-tmp", maybe followed by
 // the target's extension.
 bool IsAtomicTempName(const std::string& szName);
+// Removes the temporary files CAtomicFile writers left in the folder when
+// they died (killed, crashed): regular files of this user whose process is
+// gone. Returns how many. A writer of this process, or a live one, is left be.
+int RemoveStaleTempFiles(const std::string& szFolder);
+// The same, done at most once per folder in a process. Every CAtomicFile
+// calls it for its target's folder, so the next write there cleans up.
+void RemoveStaleTempFilesOnce(const std::string& szFolder);
 
 // Writes go to a temporary file beside the target; Commit renames it over the
 // target. Without a successful Commit the temporary file is removed and the

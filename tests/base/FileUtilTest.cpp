@@ -12,6 +12,8 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -219,4 +221,45 @@ TEST(FilePath, PiecesComeFromTheLastComponent) {
     EXPECT_TRUE(HasExtension("Texture-1.JPG", "jpg"));
     EXPECT_FALSE(HasExtension("~/.local/x", "local"));
     EXPECT_FALSE(HasExtension("x.jpeg", "jpg"));
+}
+
+// A writer killed between Open and Commit leaves its temporary file; the next
+// writer in that folder removes it, and nothing else.
+TEST(AtomicFile, TheNextWriterRemovesWhatAKilledWriterLeft) {
+    CTempDir dir;
+    int aPipe[2];
+    ASSERT_EQ(::pipe(aPipe), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        CAtomicFile file(dir.File("out.zrf"));
+        const bool bOk = file.Open() && file.Write("half", 4) && std::fflush(file.Get()) == 0;
+        (void)!::write(aPipe[1], bOk ? "y" : "n", 1);
+        ::pause(); // killed here, before Commit
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(aPipe[0], &c, 1), 1);
+    ::close(aPipe[0]);
+    ::close(aPipe[1]);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_EQ(c, 'y');
+    std::string szLeft;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        szLeft = entry.path().filename().string();
+    ASSERT_TRUE(IsAtomicTempName(szLeft)) << szLeft;
+    ASSERT_EQ(szLeft.rfind(".out.zrf." + std::to_string(pid) + ".", 0), 0u) << szLeft;
+    // Not ours, or ours but alive: kept.
+    const std::string szLive = ".b.png." + std::to_string(::getpid()) + ".7.zarfex-tmp.png";
+    WriteText(dir.File(szLive), "busy", 0644);
+    WriteText(dir.File(".out.zrf.bak"), "user's", 0644);
+
+    CAtomicFile next(dir.File("other.zrf"));
+    ASSERT_TRUE(next.Open());
+    ASSERT_TRUE(next.Commit());
+    EXPECT_FALSE(fs::exists(dir.File(szLeft)));
+    EXPECT_TRUE(fs::exists(dir.File(szLive)));
+    EXPECT_TRUE(fs::exists(dir.File(".out.zrf.bak")));
+    EXPECT_EQ(RemoveStaleTempFiles(dir.Path()), 0);
 }

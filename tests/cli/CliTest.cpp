@@ -642,3 +642,23 @@ TEST(Cli, RendersThatWouldNotFitInMemoryAreRefusedUpFront) {
     EXPECT_EQ(r.szOut.find("Windows"), std::string::npos) << r.szOut;
     EXPECT_FALSE(PathExists(szOut));
 }
+
+// What a writer killed with kill -9 left beside its output (a picture and a
+// preset half-written) is removed by the next command writing to that folder.
+TEST(Cli, TheNextRunRemovesWhatAKilledRunLeft) {
+    CTempDir dir;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0); // a process number nobody has now
+    const std::string szDead = std::to_string(pid);
+    const std::vector<std::string> vLeft = {".out.png." + szDead + ".3.zarfex-tmp.png",
+                                            ".p.zrf." + szDead + ".0.zarfex-tmp"};
+    for (const std::string& s : vLeft)
+        std::ofstream(dir.File(s)) << "half a file";
+    std::ofstream(dir.File(".keep.png.part")) << "not ours";
+    ASSERT_EQ(RunCli("preset -e Sepia -o " + dir.File("new.zrf")).iExit, 0);
+    for (const std::string& s : vLeft)
+        EXPECT_FALSE(PathExists(dir.File(s))) << s;
+    EXPECT_TRUE(PathExists(dir.File(".keep.png.part")));
+}
