@@ -40,6 +40,51 @@ void CColoredContours::Describe(CParamTable& t) {
         .Caption("Width (% of diagonal)");
 }
 
+namespace {
+
+// Paints what stamping the dot at (x * aa, y * aa) for every edge pixel would
+// paint: all dots of a level have one colour, so only their union matters.
+// Each output row adds the spans that fall on it as +1 / -1 marks and paints
+// where their running sum is positive, so the work grows with the rows times
+// the edges of a row, not with the edges times the area of a dot.
+void PaintDotUnion(CDADC& dst, int aa, const std::vector<int>& vEdgeX,
+                   const std::vector<std::size_t>& vRowStart,
+                   const std::vector<gdi::CRowSpan>& vDot, COLORREF col, FilterContext& ctx) {
+    const int W = dst.Width(), H = dst.Height();
+    const int h = static_cast<int>(vRowStart.size()) - 1;
+    const std::uint8_t b = GetBValue(col), g = GetGValue(col), r = GetRValue(col);
+    std::vector<int> vMarks(static_cast<std::size_t>(W) + 1);
+    for (int Y = 0; Y < H; ++Y) {
+        bool bAny = false;
+        for (const gdi::CRowSpan& s : vDot) {
+            const int iFrom = Y - s.y; // the dot's centre row in the output
+            if (iFrom < 0 || iFrom % aa != 0 || iFrom / aa >= h) continue;
+            const int y = iFrom / aa;
+            for (std::size_t k = vRowStart[std::size_t(y)]; k < vRowStart[std::size_t(y) + 1];
+                 ++k) {
+                const int x0 = std::clamp(vEdgeX[k] * aa + s.x0, 0, W);
+                const int x1 = std::clamp(vEdgeX[k] * aa + s.x1, 0, W);
+                if (x0 >= x1) continue;
+                ++vMarks[std::size_t(x0)];
+                --vMarks[std::size_t(x1)];
+                bAny = true;
+            }
+        }
+        if (!bAny) continue;
+        std::uint8_t* p = dst.Row(Y);
+        int iDepth = 0;
+        for (int x = 0; x < W; ++x, p += 3) {
+            iDepth += vMarks[std::size_t(x)];
+            vMarks[std::size_t(x)] = 0;
+            if (iDepth > 0) p[0] = b, p[1] = g, p[2] = r;
+        }
+        vMarks[std::size_t(W)] = 0;
+        if (ctx.AbortRequested()) return;
+    }
+}
+
+} // namespace
+
 void CColoredContours::AutoChoose(CHsvSelection& hsv, SIZE) {
     hsv.SetInvert(RandomBool());
     hsv.SetSmooth(RandomInt(4, 8));
@@ -85,12 +130,17 @@ bool CColoredContours::Apply(FilterContext& ctx) {
     // mask are all that is kept.
     std::vector<std::uint8_t> vAbove(static_cast<std::size_t>(w)),
         vRow(static_cast<std::size_t>(w));
+    // The edge columns of every row of a level, row after row.
+    std::vector<int> vEdgeX;
+    std::vector<std::size_t> vRowStart;
     for (int i = 0; i < n && !ctx.AbortRequested(); ++i) {
         const int lo = i * 90 / n + 10, hi = (i + 1) * 90 / n + 10, mid = (lo + hi) / 2;
         const int T = (i + 1) * 255 / (n + 1);
         const COLORREF col = m_Colors[i];
         SetPercent(ctx.progress, lo, mid, i * 100 / n, "tongue between teeth...");
-        for (int y = 0; y < h; ++y) {
+        vEdgeX.clear();
+        vRowStart.assign(1, 0);
+        for (int y = 0; y < h && !ctx.AbortRequested(); ++y) {
             const std::uint8_t* pV = pFF + std::size_t(y) * std::size_t(w);
             for (int x = 0; x < w; ++x)
                 vRow[std::size_t(x)] = pV[x] >= T;
@@ -98,12 +148,13 @@ bool CColoredContours::Apply(FilterContext& ctx) {
                 const std::uint8_t v = vRow[std::size_t(x)];
                 if ((y > 0 && v != vAbove[std::size_t(x)]) ||
                     (x > 0 && v != vRow[std::size_t(x) - 1]))
-                    StampSpans(dst, x * aa, y * aa, vDot, GetBValue(col), GetGValue(col),
-                               GetRValue(col));
+                    vEdgeX.push_back(x);
             }
+            vRowStart.push_back(vEdgeX.size());
             std::swap(vAbove, vRow);
-            if (ctx.AbortRequested()) break;
         }
+        if (ctx.AbortRequested()) break;
+        PaintDotUnion(dst, aa, vEdgeX, vRowStart, vDot, col, ctx);
         SetPercent(ctx.progress, mid, hi, i * 100 / n);
     }
     ReleaseForceFieldRam(pFF);

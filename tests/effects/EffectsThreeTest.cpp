@@ -16,6 +16,7 @@
 #include "effects/StubbleBrush.h"
 #include "effects/UnderWater.h"
 #include "effects/Wood.h"
+#include "engine/ForceField.h"
 
 #include <gtest/gtest.h>
 
@@ -544,4 +545,45 @@ TEST_F(EffectsThree, AbortStopsWithinARow) {
         else
             EXPECT_EQ(nRows, r.out.Height()) << spec.GetFilterName();
     }
+}
+
+// Colored Contours paints each level's dots as one union: the picture is the
+// one stamping every dot in turn gives, at every level and dot size.
+TEST_F(EffectsThree, ColoredContoursUnionIsTheStampedDots) {
+    const CDADC original = Original(200, 150); // diagonal 250: radii 2 and 3
+    for (const double dWidth : {1.7, 2.5})
+        for (const int iAA : {1, 2, 4}) {
+            CFilSpec spec = Spec<CColoredContours>([&](CColoredContours& f) {
+                f.m_iNumContours = 3;
+                f.m_EdgeWidthPcen = dWidth;
+                f.m_Bkg.m_col1 = RGB(1, 2, 3);
+            });
+            spec.m_Hsv.SetSmooth(0);
+            const CRender r = Render(spec, original, iAA);
+            ASSERT_TRUE(r.bOk);
+            // Stamped one dot at a time, levels in order.
+            CDADC want(r.out.Size());
+            want.GetDC()->FillSolidRect(0, 0, want.Width(), want.Height(), RGB(1, 2, 3));
+            std::uint8_t* pFF = CreateForceField(&original, spec.m_Hsv, nullptr);
+            ASSERT_TRUE(pFF);
+            const int rad = BorderSizeFromPercent(dWidth, original.Size()) / 2;
+            ASSERT_GT(rad, 1);
+            const int e = rad * iAA;
+            const auto vDot = FilledEllipseSpans(-e, -e, e - iAA + 1, e - iAA + 1);
+            for (int i = 0; i < 3; ++i) {
+                const int T = (i + 1) * 255 / 4;
+                auto on = [&](int x, int y) { return GetFFValue(pFF, x, y, original.Size()) >= T; };
+                const COLORREF c = HuePalette8()[i];
+                for (int y = 0; y < 150; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        if ((y > 0 && on(x, y) != on(x, y - 1)) ||
+                            (x > 0 && on(x, y) != on(x - 1, y)))
+                            StampSpans(want, x * iAA, y * iAA, vDot, GetBValue(c), GetGValue(c),
+                                       GetRValue(c));
+            }
+            ReleaseForceFieldRam(pFF);
+            EXPECT_EQ(r.Bytes(),
+                      std::vector<std::uint8_t>(want.Bits(), want.Bits() + want.ImageBytes()))
+                << dWidth << "% at " << iAA;
+        }
 }
