@@ -150,7 +150,7 @@ TEST(Cli, ListPresetAndRender) {
         const char* pszSays;
     } aCases[] = {
         {"--effect Nope", 1, "unknown effect 'Nope'. The effects are:\n  Abstract"},
-        {"--effect Wood", 1, "Wood is not available in this build"},
+        {"--effect Vorticist", 1, "Vorticist is not available in this build"},
         {"--effect \"Motion Blur\" --vector " + dir.File("v.ps"), 1, "does not write vector"},
         {"--effect \"Motion Blur\" --aa 3", 1, "anti-alias level must be 1, 2 or 4"},
         {"--effect \"Motion Blur\" --mix 12,50,50", 1, "--mix takes"},
@@ -316,7 +316,7 @@ TEST(Cli, SheetLaysOutLabelledThumbnails) {
         const char* pszSays;
     } aBad[] = {
         {"--effects Sepia,Nope", 1, "unknown effect 'Nope'"},
-        {"--effects Sepia,wood", 1, "Wood is not available in this build"},
+        {"--effects Sepia,vorticist", 1, "Vorticist is not available in this build"},
         {"--effects Sepia,,Negative", 1, "an empty name"},
         {"--tile 8", 1, "tile size must be"},
         {"--effects Sepia", 2, "Usage: zarfex-cli sheet"}, // no -o
