@@ -16,6 +16,8 @@
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("Zarfex");
+    // Ties the windows to the installed menu entry and its icon.
+    QApplication::setDesktopFileName("org.zarfex.Zarfex");
     QApplication::setWindowIcon(frame::ProgramIcon());
     QStringList files = QApplication::arguments().mid(1);
 
