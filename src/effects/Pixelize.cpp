@@ -45,6 +45,10 @@ bool CPixelize::Apply(FilterContext& ctx) {
     const CSquareGrid gridDst(dst.Size(), nTiles);
     const int nx = static_cast<int>(std::min(gridSrc.Nx(), gridDst.Nx()));
     const int ny = static_cast<int>(std::min(gridSrc.Ny(), gridDst.Ny()));
+    // The tiles and the gaps between them are laid out on the original's grid
+    // and scaled by the level: the gaps of whole pixels would otherwise be a
+    // third of the picture at level 1 and almost nothing at level 4.
+    const int k = ctx.GetAALevel();
     for (int i = 0; i < nx; ++i) {
         for (int j = 0; j < ny; ++j) {
             POINT p = gridSrc.GetCellCentre(i, j);
@@ -52,11 +56,12 @@ bool CPixelize::Apply(FilterContext& ctx) {
             p.y = std::clamp<int>(p.y, 0, src.Height() - 1);
             const std::uint8_t* q = src.Row(p.y) + std::size_t(p.x) * 3;
             const COLORREF c = RGB(q[2], q[1], q[0]);
-            RECT r = gridDst.GetCellRect(i, j);
+            RECT r = gridSrc.GetCellRect(i, j);
             // Tiles narrower than two pixels would halve to nothing and leave
             // the picture empty: they keep at least their centre pixel.
             if (r.right <= r.left) r.right = r.left + 1;
             if (r.bottom <= r.top) r.bottom = r.top + 1;
+            r = {r.left * k, r.top * k, r.right * k, r.bottom * k};
             pDC->FillSolidRect(r, c);
             ctx.psOp.FillRect({r.left, r.top}, {r.right, r.bottom}, c);
         }

@@ -47,7 +47,7 @@ TEST_F(PixelizeTest, VectorTilesMatchThePaintedTiles) {
         const auto shapes = ReadPs(szPs);
         ASSERT_EQ(shapes.size(), std::size_t(c.nx) * c.ny) << c.w << "x" << c.h;
         const int nUsed = std::min(c.nTiles, std::max(4, c.w / 2)); // tiles of two pixels at least
-        const CSquareGrid src(original.Size(), nUsed), dst(r.out.Size(), nUsed);
+        const CSquareGrid src(original.Size(), nUsed);
         for (int i = 0; i < c.nx; ++i)
             for (int j = 0; j < c.ny; ++j) {
                 // Written column by column.
@@ -59,7 +59,8 @@ TEST_F(PixelizeTest, VectorTilesMatchThePaintedTiles) {
                 EXPECT_EQ(s.col, Pixel(original, p.x, p.y));
                 // The rectangle's top-left pixel carries the tile colour.
                 EXPECT_EQ(Pixel(r.out, x, y), s.col) << "tile " << i << "," << j;
-                const RECT rc = dst.GetCellRect(i, j);
+                // Laid out on the original's grid, scaled by the level.
+                const RECT rc = src.GetCellRect(i, j, c.iAA);
                 EXPECT_EQ(x, rc.left);
                 EXPECT_EQ(y, rc.top);
             }
