@@ -35,11 +35,6 @@ bool Aborted(CRenderContext* pProgress) {
     return pProgress && pProgress->AbortRequested();
 }
 
-inline void PutPixel(CDADC& dst, int x, int y, COLORREF col) {
-    std::uint8_t* p = dst.Row(y) + std::size_t(x) * 3;
-    p[0] = GetBValue(col), p[1] = GetGValue(col), p[2] = GetRValue(col);
-}
-
 // The row spans of one dot as the raster layer draws it, relative to its
 // centre: row offset t from -r to r, span [vLeft, vRight) (empty when equal).
 struct CDotShape {
@@ -151,7 +146,7 @@ bool DrawEdgeDotsPlain(CDADC& dst, const std::uint8_t* pMap, SIZE szMap, int aa,
         for (int y = 0; y < h; ++y) {
             if (!pMap[std::size_t(y) * w + x]) continue;
             if (r < 2)
-                PutPixel(dst, x * aa, y * aa, col);
+                PutBlock(dst, x, y, aa, GetBValue(col), GetGValue(col), GetRValue(col));
             else
                 pDC->Ellipse(x * aa - r, y * aa - r, x * aa + r, y * aa + r);
         }
@@ -165,11 +160,13 @@ bool DrawEdgeDots(CDADC& dst, const std::uint8_t* pMap, SIZE szMap, int aa, int 
                   CRenderContext* pProgress) {
     const int w = szMap.cx, h = szMap.cy;
     if (r < 2) {
-        // Single pixels: row by row gives the same picture as column by column.
+        // Single pixels of the original: row by row gives the same picture
+        // as column by column.
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* pRow = pMap + std::size_t(y) * w;
             for (int x = 0; x < w; ++x)
-                if (pRow[x]) PutPixel(dst, x * aa, y * aa, col);
+                if (pRow[x])
+                    PutBlock(dst, x, y, aa, GetBValue(col), GetGValue(col), GetRValue(col));
             if (Aborted(pProgress)) return false;
             SetPercent(pProgress, 90, 100, y * 100 / h, " edging ");
         }
@@ -295,7 +292,11 @@ bool CColorReduction::Apply(FilterContext& ctx) {
 
     if (pMap) {
         ZLog(LOG_TRACE, "CColReduct drawing outlines...\n");
-        const int r = BorderSizeFromPercent(m_EdgeWidthPcent, dst.Size());
+        // The smallest dot is one pixel of the original, a block at the level:
+        // one pixel of the output would outline a quarter as much at level 2.
+        const int r = BorderSizeFromPercent(m_EdgeWidthPcent, sz) < 2
+                          ? 1
+                          : BorderSizeFromPercent(m_EdgeWidthPcent, dst.Size());
         if (!ctx.AbortRequested()) DrawEdgeDots(dst, pMap, sz, aa, r, m_colEdge, ctx.progress);
         ReleaseForceFieldRam(pMap);
     }
