@@ -30,14 +30,17 @@ public:
           m_aa(ctx.GetAALevel()), m_W(ctx.pdcFil->Width()), m_H(ctx.pdcFil->Height()), m_t(t),
           m_half(t / 2) {
         const int ts = static_cast<int>(m_Src.Width() * fx.m_TileSide / 100);
-        m_j = static_cast<int>(ts * fx.m_BordWide / 100 * m_aa);
+        // The joints are drawn in pixels of the original and scaled by the
+        // level: a jitter of at least one output pixel would make the joints
+        // four times wider at level 1 than at level 4.
+        m_j = static_cast<int>(ts * fx.m_BordWide / 100);
         static const int aLight[9][2] = {{10, 0}, {7, -7},  {10, 0},  {7, 7},  {0, 10},
                                          {-7, 7}, {-10, 0}, {-7, -7}, {0, -10}};
         const int d = fx.m_eDir >= 1 && fx.m_eDir <= 8 ? fx.m_eDir : 0;
         m_Lx = aLight[d][0], m_Ly = aLight[d][1];
     }
 
-    int Offset() const { return RandomInt(1, m_j); }
+    int Offset() const { return RandomInt(1, m_j) * m_aa; }
 
     // The source colour at (x, y), moved into the source when it lies outside.
     COLORREF Source(int x, int y) const {
@@ -70,7 +73,7 @@ public:
             const COLORREF col =
                 RGB(channel(GetRValue(m_Fx.m_colHilite)), channel(GetGValue(m_Fx.m_colHilite)),
                     channel(GetBValue(m_Fx.m_colHilite)));
-            SetPenAndBrush(m_Pen, gdi::PS_SOLID, m_aa * 3 / 2, col, m_Brush, col, m_pDC);
+            SetPenAndBrush(m_Pen, gdi::PS_SOLID, m_aa, col, m_Brush, col, m_pDC);
             m_pDC->MoveTo(p.x, p.y);
             m_pDC->LineTo(q.x, q.y);
             m_Ctx.psOp.SetRGBColor(col);

@@ -83,19 +83,23 @@ TEST_F(MosaicTest, VectorStonesMatchThePaintedStones) {
     }
 }
 
-// A joint jitter under one pixel moves every corner by exactly one pixel.
+// A joint jitter under one pixel moves every corner by exactly one pixel of
+// the original: the joints keep their width at every level.
 TEST_F(MosaicTest, SmallJitterMovesEveryCornerByOnePixel) {
     const CDADC original = Original(100, 60); // 10-pixel tiles, jitter 10 x 5 % = 0
-    const std::string szPs = m_Dir.File("grid.ps");
-    ASSERT_TRUE(Render(Spec(0, 10.0, 5.0, 0), original, 1, szPs).bOk);
-    const auto fills = Fills(ReadPs(szPs));
-    ASSERT_EQ(fills.size(), 10u * 6);
-    for (const auto& s : fills) {
-        ASSERT_TRUE(AxisAligned(s));
-        EXPECT_EQ(int(s.pts[0].first) % 10, 1);
-        EXPECT_EQ(int(s.pts[1].first) % 10, 9);
-        EXPECT_EQ(int(s.pts[0].second) % 10, 1);
-        EXPECT_EQ(int(s.pts[2].second) % 10, 9);
+    for (int aa : {1, 2, 4}) {
+        const std::string szPs = m_Dir.File("grid.ps");
+        ASSERT_TRUE(Render(Spec(0, 10.0, 5.0, 0), original, aa, szPs).bOk);
+        const auto fills = Fills(ReadPs(szPs));
+        ASSERT_EQ(fills.size(), 10u * 6);
+        const int t = 10 * aa;
+        for (const auto& s : fills) {
+            ASSERT_TRUE(AxisAligned(s));
+            EXPECT_EQ(int(s.pts[0].first) % t, aa) << aa;
+            EXPECT_EQ(int(s.pts[1].first) % t, t - aa) << aa;
+            EXPECT_EQ(int(s.pts[0].second) % t, aa) << aa;
+            EXPECT_EQ(int(s.pts[2].second) % t, t - aa) << aa;
+        }
     }
 }
 
