@@ -174,8 +174,11 @@ private:
         return (UsedByte(a, b, uBit) & uBit) != 0;
     }
     void MarkUsed(POINT a, POINT b) const {
+        // Two statements: in "UsedByte(a, b, uBit) |= uBit" the right side is
+        // read first, while uBit is still 0, and nothing would be marked.
         std::uint8_t uBit = 0;
-        UsedByte(a, b, uBit) |= uBit;
+        std::uint8_t& uByte = UsedByte(a, b, uBit);
+        uByte |= uBit;
     }
     void AddCrossing(POINT a, POINT b);
     // Follows the line that crosses the edge from a (at or above the level)
@@ -210,7 +213,10 @@ void CTracer::Follow(POINT a, POINT b) {
     m_nPts = 0;
     AddCrossing(a, b);
     MarkUsed(a, b);
-    for (;;) {
+    // Every step marks an edge not marked before, so a line has at most as
+    // many steps as the map has edges; the bound holds that whatever happens.
+    const long lMaxSteps = 2L * m_w * m_h;
+    for (long lStep = 0; lStep < lMaxSteps; ++lStep) {
         // Travel with the high sample on the right-hand side of the direction
         // (x right, y down): t is u = a - b turned a quarter.
         const POINT t{b.y - a.y, a.x - b.x};
