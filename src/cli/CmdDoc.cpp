@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
@@ -89,14 +92,41 @@ unsigned DerivedSeed() {
     return x;
 }
 
+constexpr char RUN_FOLDER_PREFIX[] = "zarfex-cli.";
+
+// Removes the run folders ("zarfex-cli.<pid>.XXXXXX") of this user's runs
+// that were killed: their process is gone, and nobody else removes them.
+void RemoveDeadRunFolders(const std::string& szTmp) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(szTmp, ec)) {
+        const std::string szName = entry.path().filename().string();
+        if (szName.rfind(RUN_FOLDER_PREFIX, 0) != 0) continue;
+        const std::string szRest = szName.substr(sizeof RUN_FOLDER_PREFIX - 1);
+        char* pEnd = nullptr;
+        const long lPid = std::strtol(szRest.c_str(), &pEnd, 10);
+        struct stat st {};
+        if (lPid <= 0 || pEnd == szRest.c_str() || *pEnd != '.' || lPid == ::getpid() ||
+            ::kill(static_cast<pid_t>(lPid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::getuid())
+            continue;
+        std::error_code ecRemove;
+        std::filesystem::remove_all(entry.path(), ecRemove);
+    }
+}
+
 // A temporary folder of the run's own for the image cache and the default
-// preset: nothing per-user is touched, and it is gone afterwards.
+// preset: nothing per-user is touched, and it is gone afterwards (or, after a
+// kill, at the next run's start).
 class CRunFolder {
 public:
     CRunFolder() {
         const char* pszTmp = std::getenv("TMPDIR");
+        const std::string szTmp = pszTmp && *pszTmp ? pszTmp : "/tmp";
+        RemoveDeadRunFolders(szTmp);
         std::string szTemplate =
-            std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/zarfex-cli.XXXXXX";
+            szTmp + "/" + RUN_FOLDER_PREFIX + std::to_string(::getpid()) + ".XXXXXX";
         if (::mkdtemp(szTemplate.data())) m_szPath = szTemplate;
     }
     ~CRunFolder() {

@@ -661,4 +661,16 @@ TEST(Cli, TheNextRunRemovesWhatAKilledRunLeft) {
     for (const std::string& s : vLeft)
         EXPECT_FALSE(PathExists(dir.File(s))) << s;
     EXPECT_TRUE(PathExists(dir.File(".keep.png.part")));
+
+    // The document commands' own temporary folder, left by a killed wizard.
+    const std::string szTmp = dir.File("tmp"),
+                      szRunLeft = szTmp + "/zarfex-cli." + szDead + ".Ab12Cd";
+    std::filesystem::create_directories(szRunLeft);
+    std::ofstream(szRunLeft + "/cache.TMP") << "pixels";
+    std::filesystem::create_directories(szTmp + "/zarfex-cli.notours");
+    const CRun r = RunCli("wizard " + SAMPLE + " -n 1 --aa 1 --seed 3 -o " + dir.File("w"),
+                          "TMPDIR=" + szTmp + " ");
+    EXPECT_EQ(r.iExit, 0) << r.szOut;
+    EXPECT_FALSE(PathExists(szRunLeft));
+    EXPECT_TRUE(PathExists(szTmp + "/zarfex-cli.notours"));
 }
