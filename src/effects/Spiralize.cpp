@@ -87,12 +87,12 @@ void CSpiralize::AutoChoose(CHsvSelection&, SIZE) {
 }
 
 void DrawSpiralShape(gdi::CDC& dc, int x, int y, COLORREF colFill, COLORREF colOutline,
-                     bool bOutlines, int iRadius, int iKind) {
+                     bool bOutlines, int iRadius, int iKind, int iPenWidth) {
     if (iRadius < 1) return;
     if (iKind == 5) iKind = RandomInt(1, 4);
     const gdi::CBrush brushOld = dc.SelectBrush(gdi::CBrush{gdi::EBrushStyle::Solid, colFill});
     const gdi::CPen penOld =
-        dc.SelectPen(gdi::CPen{gdi::PS_SOLID, 1, bOutlines ? colOutline : colFill});
+        dc.SelectPen(gdi::CPen{gdi::PS_SOLID, iPenWidth, bOutlines ? colOutline : colFill});
     if (iKind == 2) {
         dc.Ellipse(x - iRadius, y - iRadius, x + iRadius, y + iRadius);
     } else {
@@ -130,6 +130,8 @@ bool CSpiralize::Apply(FilterContext& ctx) {
     const double dArmStep = TWO_PI / nArms;
     const int cx = w / 2, cy = h / 2;
     const int iRadius = std::max(1, BorderSizeFromPercent(m_ShapeDiam, dst.Size()) / 2);
+    // The outline is one pixel of the original wide, so that it does not
+    // fade to a hairline at the higher levels.
     gdi::CDC& dc = *dst.GetDC();
     for (int i = 0; i < nArms && !ctx.AbortRequested(); ++i) {
         const double dBase = i * TWO_PI / nArms + HALF_PI;
@@ -142,7 +144,7 @@ bool CSpiralize::Apply(FilterContext& ctx) {
             if (x >= 0 && x < w && y >= 0 && y < h) {
                 const std::uint8_t* p = src.Row(y) + std::size_t(x) * 3;
                 DrawSpiralShape(dc, x * aa, y * aa, RGB(p[2], p[1], p[0]), m_ColOutline,
-                                m_bOutlines, iRadius, m_eShape);
+                                m_bOutlines, iRadius, m_eShape, aa);
             }
             SetPercent(ctx.progress, 0, 100,
                        i * 100 / nArms + static_cast<int>(j * (100.0 / nArms) / nShapes),

@@ -30,6 +30,7 @@ public:
 
 // One shape centred on (x, y): 1 square, 2 circle, 3 diamond, 4 triangle,
 // 5 one of those at random (one draw); filled in colFill and outlined in
-// colOutline or, without outlines, in colFill. Nothing for a radius below 1.
+// colOutline or, without outlines, in colFill, with a pen iPenWidth wide.
+// Nothing for a radius below 1.
 void DrawSpiralShape(gdi::CDC& dc, int x, int y, COLORREF colFill, COLORREF colOutline,
-                     bool bOutlines, int iRadius, int iKind);
+                     bool bOutlines, int iRadius, int iKind, int iPenWidth = 1);

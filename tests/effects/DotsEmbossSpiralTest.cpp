@@ -407,6 +407,34 @@ TEST_F(DotsEmbossSpiral, StraightArmPointsDown) {
     EXPECT_GT(DistinctColours(none.out), 1);
 }
 
+// The outlines are one pixel of the original wide: they cover about the same
+// share of the picture at every level instead of fading to hairlines.
+TEST_F(DotsEmbossSpiral, OutlinesKeepTheirShareAtEveryLevel) {
+    const CDADC original = Original(60, 60);
+    double adShare[3] = {};
+    int k = 0;
+    for (int iAA : {1, 2, 4}) {
+        const CResult r = Render(
+            88,
+            [](CFilter& f, CHsvSelection&) {
+                auto& s = static_cast<CSpiralize&>(f);
+                s.m_iNumArms = 4, s.m_iNumShapesPerArm = 6, s.m_ShapeDiam = 8.0;
+                s.m_eShape = 2, s.m_bOutlines = true, s.m_ColOutline = RGB(0, 255, 1);
+                s.m_Bkg.m_col1 = RGB(1, 1, 1);
+            },
+            original, iAA, 1);
+        ASSERT_TRUE(r.bOk);
+        int n = 0;
+        for (int y = 0; y < r.out.Height(); ++y)
+            for (int x = 0; x < r.out.Width(); ++x)
+                n += Pixel(r.out, x, y) == RGB(0, 255, 1);
+        adShare[k++] = double(n) / (r.out.Width() * r.out.Height());
+    }
+    ASSERT_GT(adShare[0], 0.0);
+    EXPECT_NEAR(adShare[1] / adShare[0], 1.0, 0.3);
+    EXPECT_NEAR(adShare[2] / adShare[0], 1.0, 0.3);
+}
+
 // The four kinds cover the corners of their box differently; kind 5 draws a
 // kind per shape.
 TEST_F(DotsEmbossSpiral, ShapeKinds) {
