@@ -193,10 +193,12 @@ bool CAbstract::Apply(FilterContext& ctx) {
     if (p != 0) {
         const int c = p * W / 100, d = p * H / 100;
         POINT P[4] = {{c, d}, {W - c, d}, {W - c, H - d}, {c, H - d}};
-        const int iJitter = (c + d) / 4;
+        // Random sizes are drawn in pixels of the original and scaled by the
+        // level, here and below: one seed gives one composition at every level.
+        const int iJitter = (p * w / 100 + p * h / 100) / 4;
         for (POINT& pt : P) {
-            pt.x = std::clamp(pt.x + RandomInt(-iJitter, iJitter), 0, W - 1);
-            pt.y = std::clamp(pt.y + RandomInt(-iJitter, iJitter), 0, H - 1);
+            pt.x = std::clamp(pt.x + aa * RandomInt(-iJitter, iJitter), 0, W - 1);
+            pt.y = std::clamp(pt.y + aa * RandomInt(-iJitter, iJitter), 0, H - 1);
         }
         selectColour(m_colFrame);
         const POINT aBands[4][4] = {{{0, 0}, {W, 0}, P[1], P[0]},
@@ -211,6 +213,7 @@ bool CAbstract::Apply(FilterContext& ctx) {
     SetPercent(ctx.progress, 0, 100, 20, "darkart");
     const int r = (W + H) / 30;
     const int ri = r * 50 / 100;
+    const int r1 = (w + h) / 30, ri1 = r1 * 50 / 100; // the same at level 1
     const bool bRandomColours = m_eColSource != 0;
     CDiskScratch scratch;
     for (int i = 0; i < std::clamp(m_iNumDisks, 0, NUM_POINTS); ++i) {
@@ -221,21 +224,23 @@ bool CAbstract::Apply(FilterContext& ctx) {
             c2 = RandomColour();
         } else {
             const POINT ptOrig = pt;
-            pt.x = std::clamp(pt.x + RandomInt(-r / 2, r / 2), 0, w - 1);
-            pt.y = std::clamp(pt.y + RandomInt(-r / 2, r / 2), 0, h - 1);
+            pt.x = std::clamp(pt.x + RandomInt(-r1 / 2, r1 / 2), 0, w - 1);
+            pt.y = std::clamp(pt.y + RandomInt(-r1 / 2, r1 / 2), 0, h - 1);
             c1 = SourceColour(src, pt.x, pt.y);
             c2 = SourceColour(src, ptOrig.x, ptOrig.y);
         }
         const int cx = aa * pt.x, cy = aa * pt.y;
-        if (ri > 0) {
+        if (ri1 > 0) {
             DrawShadedDisk(dc, cx, cy, r, ri, c1, c2, scratch);
-            selectColour(c2);
+            // Strokes one pixel of the original wide, as at level 1.
+            dc.SelectPen(gdi::CPen{gdi::PS_SOLID, aa, c2});
+            dc.SelectBrush(gdi::CBrush{gdi::EBrushStyle::Solid, c2});
             for (int s = 0; s < STROKES_PER_DISK; ++s) {
                 const double dTheta = RandomReal(-PI, PI);
                 const int x = static_cast<int>(std::cos(dTheta) * r + cx);
                 const int y = static_cast<int>(std::sin(dTheta) * r + cy);
                 const double dAngle = RandomReal(-PI, PI);
-                const int iLength = RandomInt(2, r - ri);
+                const int iLength = aa * RandomInt(2, r1 - ri1);
                 DrawInsectStroke(x, y, dAngle, iLength, &dc, nullptr);
             }
         }
@@ -247,14 +252,14 @@ bool CAbstract::Apply(FilterContext& ctx) {
 
     // Ragged ten-corner polygons at the bright points.
     SetPercent(ctx.progress, 0, 100, 80, "brightart");
-    const int s = (W + H) / 30;
+    const int s = (w + h) / 30;
     for (int i = 0; i < std::clamp(m_iNumPolys, 0, NUM_POINTS); ++i) {
         const POINT pt = ext.aBright[i];
         selectColour(bRandomColours ? RandomColour() : SourceColour(src, pt.x, pt.y));
         POINT aCorners[10];
         for (POINT& c : aCorners) {
-            c.x = aa * pt.x + RandomInt(-s, s);
-            c.y = aa * pt.y + RandomInt(-s, s);
+            c.x = aa * pt.x + aa * RandomInt(-s, s);
+            c.y = aa * pt.y + aa * RandomInt(-s, s);
         }
         dc.Polygon(aCorners, 10);
         if (ctx.AbortRequested()) {
