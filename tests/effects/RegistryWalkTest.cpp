@@ -288,8 +288,8 @@ TEST(RegistryWalk, AntiAliasLevelsKeepTheComposition) {
     // at level 1 is four at level 4). The bounds keep them from getting worse
     // until they are brought to the common bound.
     const std::map<std::string, double> ownBounds = {
-        {"Abstract", 21}, {"Mosaic", 18}, {"Newsprint", 12},  {"Pointilism", 19},
-        {"Spiralize", 8}, {"Swarm", 10},  {"Text Print", 23},
+        {"Mosaic", 18},   {"Newsprint", 12}, {"Pointilism", 19},
+        {"Spiralize", 8}, {"Swarm", 10},     {"Text Print", 23},
     };
     for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
         const CFilterRow& row = GetFilterRow(iRow);
