@@ -140,7 +140,9 @@ bool CTextPrint::Apply(FilterContext& ctx) {
 
     gdi::LOGFONT lf{};
     const int W = dst.Width();
-    lf.lfHeight = std::max(1, aa > 1 ? W * 3 / (nx * 2) : W * 4 / (nx * 3));
+    // Level 1's height scaled by the level: a relatively larger font at the
+    // higher levels would print a darker, busier picture than level 1's.
+    lf.lfHeight = aa * std::max(1, W / aa * 4 / (nx * 3));
     lf.lfCharSet = static_cast<BYTE>(m_iCharSet);
     // Face names longer than the request holds are cut, as the request would.
     const std::size_t nFace = strnlen(m_FaceName, sizeof(lf.lfFaceName) - 1);

@@ -289,7 +289,7 @@ TEST(RegistryWalk, AntiAliasLevelsKeepTheComposition) {
     // until they are brought to the common bound.
     const std::map<std::string, double> ownBounds = {
         {"Mosaic", 18},   {"Newsprint", 12}, {"Pointilism", 19},
-        {"Spiralize", 8}, {"Swarm", 10},     {"Text Print", 23},
+        {"Spiralize", 8}, {"Swarm", 10},     {"Text Print", 10},
     };
     for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
         const CFilterRow& row = GetFilterRow(iRow);

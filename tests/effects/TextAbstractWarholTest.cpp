@@ -187,6 +187,38 @@ TEST_F(TextAbstractWarhol, TextPrintAnyPhraseAnyFace) {
     EXPECT_TRUE(SplitPhrase("").empty());
 }
 
+// The letters keep their size against the cells at every level: a letter
+// printed at level 2 or 4 is as tall as level 1's scaled, so the level
+// changes the smoothness of the print and not its weight.
+TEST_F(TextAbstractWarhol, TextPrintLettersScaleWithTheLevel) {
+    CDADC src(120, 120, RGB(255, 255, 255));
+    src.GetDC()->SetPixel(0, 0, RGB(0, 0, 0));
+    int aiRows[3] = {};
+    int k = 0;
+    for (int aa : {1, 2, 4}) {
+        const CRender r = Render(TEXT_PRINT, src, aa, 3, [&](CFilter& f) {
+            auto& tp = static_cast<CTextPrint&>(f);
+            tp.m_iNumXTiles = 5; // cells of 24 pixels
+            tp.m_colFore = RGB(255, 0, 0);
+            std::strcpy(tp.m_szPhrase, "I         ");
+        });
+        ASSERT_TRUE(r.bOk);
+        // Rows of the first column that hold ink below the first row of
+        // cells: the letter of the third row, whole (letters overlap cells).
+        int iTop = -1, iBottom = -1;
+        for (int y = 24 * aa; y < 96 * aa; ++y)
+            for (int x = 0; x < 24 * aa; ++x)
+                if (r.Pixel(x, y) == RGB(255, 0, 0)) {
+                    if (iTop < 0) iTop = y;
+                    iBottom = y;
+                }
+        ASSERT_GE(iTop, 0) << aa;
+        aiRows[k++] = iBottom - iTop + 1;
+    }
+    EXPECT_NEAR(aiRows[1], 2 * aiRows[0], 2);
+    EXPECT_NEAR(aiRows[2], 4 * aiRows[0], 4);
+}
+
 TEST_F(TextAbstractWarhol, TextPrintNarrowImagesGetTenOrElevenColumns) {
     CTextPrint tp;
     CHsvSelection hsv;
