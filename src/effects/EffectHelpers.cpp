@@ -1,6 +1,7 @@
 #include "EffectHelpers.h"
 
 #include "base/ZrfMath.h"
+#include "engine/Filter.h"
 #include "engine/HsvSelection.h"
 #include "engine/PsOp.h"
 #include "gdi/Dc.h"
@@ -211,4 +212,30 @@ void StampSpans(CDADC& dst, int cx, int cy, const std::vector<gdi::CRowSpan>& vS
         for (int x = x0; x < x1; ++x, p += 3)
             p[0] = b, p[1] = g, p[2] = r;
     }
+}
+
+bool PaintFieldThroughTable(CDADC& dst, const std::uint8_t* pFF, SIZE sz, int aa,
+                            const COLORREF* pColours, FilterContext& ctx, int iLow, int iHigh,
+                            const char* pszStatus) {
+    std::uint8_t bgr[256][3];
+    for (int v = 0; v < 256; ++v) {
+        bgr[v][0] = GetBValue(pColours[v]);
+        bgr[v][1] = GetGValue(pColours[v]);
+        bgr[v][2] = GetRValue(pColours[v]);
+    }
+    const int w = sz.cx, h = sz.cy;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* pIn = pFF + std::size_t(y) * std::size_t(w);
+        for (int j = 0; j < aa; ++j) {
+            std::uint8_t* p = dst.Row(y * aa + j);
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* c = bgr[pIn[x]];
+                for (int i = 0; i < aa; ++i, p += 3)
+                    p[0] = c[0], p[1] = c[1], p[2] = c[2];
+            }
+        }
+        SetPercent(ctx.progress, iLow, iHigh, y * 100 / h, y == 0 ? pszStatus : nullptr);
+        if (ctx.AbortRequested()) return false;
+    }
+    return true;
 }

@@ -88,3 +88,13 @@ std::vector<gdi::CRowSpan> FilledEllipseSpans(int iLeft, int iTop, int iRight, i
 // The spans moved to (cx, cy), clipped to the surface, in one colour.
 void StampSpans(CDADC& dst, int cx, int cy, const std::vector<gdi::CRowSpan>& vSpans,
                 std::uint8_t b, std::uint8_t g, std::uint8_t r);
+
+struct FilterContext;
+
+// Paints each value v of a source-size map as the aa x aa block of
+// pColours[v] (256 entries), row by row: one table look-up a pixel instead
+// of a colour computed per pixel. Progress runs from iLow to iHigh with the
+// status text; stops after the row in which an abort is seen. False on abort.
+bool PaintFieldThroughTable(CDADC& dst, const std::uint8_t* pFF, SIZE sz, int aa,
+                            const COLORREF* pColours, FilterContext& ctx, int iLow, int iHigh,
+                            const char* pszStatus);
