@@ -1,5 +1,10 @@
 #include "TintedNegative.h"
 
+#include "EffectHelpers.h"
+#include "base/ZrfMath.h"
+#include "engine/ForceField.h"
+#include "imaging/DADC.h"
+
 #include <cstring>
 
 namespace {
@@ -33,4 +38,24 @@ void CTintedNegative::Describe(CParamTable& t) {
         if (std::strcmp(r.pszKey, "HSV_Hue") == 0) r.dDefault = 180.0;
         if (std::strcmp(r.pszKey, "HSV_Sat") == 0) r.dDefault = 0.5;
     }
+}
+
+void CTintedNegative::AutoChoose(CHsvSelection&, SIZE) {
+    // Light and saturated: a random colour brightened five times, capped.
+    m_colTint = ScaleColour(RandomColour(), 5);
+}
+
+bool CTintedNegative::Apply(FilterContext& ctx) {
+    const CDADC& src = *ctx.pdcIn;
+    // The effect's own selection, not the specification's.
+    std::uint8_t* pFF = CreateForceField(&src, m_Hsv, ctx.progress);
+    if (!pFF) return false;
+    COLORREF table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = MixColours(v / 255.0, RGB(0, 0, 0), m_colTint);
+    PaintFieldThroughTable(*ctx.pdcFil, pFF, src.Size(), ctx.GetAALevel(), table, ctx, 20, 100,
+                           "I can see something!.......");
+    ReleaseForceFieldRam(pFF);
+    SetPercent(ctx.progress, 0, 10, 101, "");
+    return !ctx.AbortRequested();
 }
