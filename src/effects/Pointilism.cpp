@@ -211,7 +211,9 @@ bool CPointilism::Apply(FilterContext& ctx) {
         const long long llCount =
             std::min<long long>(static_cast<long long>(std::min(dCount, 1e12)) * 6, MAX_FILL_DOTS);
         const long long nDots = llCount * m_iFillDotDen / 100;
-        const int R = static_cast<int>(r + 1);
+        // Level 1's whole radius scaled by the level: the pixel it adds is one
+        // of the original, so the dots keep their size at every level.
+        const int R = aa * static_cast<int>(PercentOfDiagonal(m_FillDotRad, src.Size()) + 1);
         const int xMax = (W - 1) / aa, yMax = (H - 1) / aa;
         for (long long i = 0; i < nDots; ++i) {
             // Not every dot: a check per batch keeps an abort prompt.
@@ -238,7 +240,8 @@ bool CPointilism::Apply(FilterContext& ctx) {
         if (pMap) {
             RegisterDotLines();
             CDotLineData data;
-            data.iDotRadius = BorderSizeFromPercent(m_LineDotRad, dst.Size());
+            // Level 1's radius, at least one pixel, scaled by the level.
+            data.iDotRadius = aa * BorderSizeFromPercent(m_LineDotRad, src.Size());
             data.iStepBase = 26 - 2 * m_iLineDotDen;
             data.pSrc = &src;
             std::vector<CLineDot> vDots;

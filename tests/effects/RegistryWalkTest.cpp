@@ -288,7 +288,7 @@ TEST(RegistryWalk, AntiAliasLevelsKeepTheComposition) {
     // at level 1 is four at level 4). The bounds keep them from getting worse
     // until they are brought to the common bound.
     const std::map<std::string, double> ownBounds = {
-        {"Mosaic", 18},   {"Newsprint", 12}, {"Pointilism", 19},
+        {"Mosaic", 18},   {"Newsprint", 12}, {"Pointilism", 18},
         {"Spiralize", 8}, {"Swarm", 10},     {"Text Print", 10},
     };
     for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
