@@ -162,6 +162,23 @@ TEST_F(SettingsDialogTest, EnumerationComboStoresValueAndEnablesDependants) {
     EXPECT_TRUE(pColour->pControl->isEnabled());
 }
 
+// F1 opens the manual's section on effect settings; the frame offers only
+// closing, as a dialog's should.
+TEST_F(SettingsDialogTest, F1AsksForTheSettingsHelpAndTheFrameOnlyCloses) {
+    CFilSpec spec = SpecOf(84);
+    auto pWorking = spec.Filter()->Clone();
+    CSettingsDialog dlg(spec, *pWorking, m_pImage.get());
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    EXPECT_EQ(m_Port.helpTopics, (std::vector<std::string>{"Effect Settings"}));
+    EXPECT_TRUE(dlg.isVisible());
+}
+
 TEST_F(SettingsDialogTest, ColourButtonsAndDefaultColours) {
     m_Port.colours = {RGB(1, 2, 3), RGB(1, 2, 3)};
     CFilSpec spec = SpecOf(84);

@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -20,7 +21,7 @@ std::string VersionString() {
 }
 
 void ShowAboutDialog(QWidget* pParent) {
-    QDialog dlg(pParent);
+    QDialog dlg(pParent, ui::DialogFlags());
     dlg.setWindowTitle("About Zarfex");
     auto* pIcon = new QLabel(&dlg);
     pIcon->setPixmap(ProgramIcon(48));

@@ -3,6 +3,7 @@
 #include "Help.h"
 #include "Pictures.h"
 #include "base/Log.h"
+#include "common/DialogFrame.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -15,7 +16,7 @@
 namespace ui {
 
 CGuidanceDialog::CGuidanceDialog(QWidget* pParent, int iPicture, const QString& szText, bool bOffer)
-    : QDialog(pParent) {
+    : QDialog(pParent, ui::DialogFlags()) {
     setWindowTitle("Some extra help");
     m_pFrame = new CPicturePane(this, QSize(440, 170));
     const QPixmap pm = DialogPicture(iPicture);

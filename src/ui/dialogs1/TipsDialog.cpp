@@ -3,6 +3,7 @@
 #include "Help.h"
 #include "Pictures.h"
 #include "base/Log.h"
+#include "common/DialogFrame.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ int TipIndex(int iTipCount) {
 }
 
 CTipsDialog::CTipsDialog(QWidget* pParent, int iTipCount)
-    : QDialog(pParent), m_iTip(TipIndex(iTipCount)) {
+    : QDialog(pParent, ui::DialogFlags()), m_iTip(TipIndex(iTipCount)) {
     setWindowTitle("A Zarfex Tip");
     m_pFrame = new CPicturePane(this, QSize(440, 170));
     m_pText = new QLabel(this);

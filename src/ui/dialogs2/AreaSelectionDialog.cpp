@@ -3,6 +3,7 @@
 #include "DialogKit.h"
 #include "base/MessageBox.h"
 #include "base/ZrfMath.h"
+#include "common/DialogFrame.h"
 #include "engine/ForceField.h"
 #include "imaging/DADC.h"
 #include "settings/SliderPair.h"
@@ -71,7 +72,8 @@ QWidget* Column(const char* pszCaption, QSlider*& pSlider, QLineEdit*& pEdit, QW
 
 CAreaSelectionDialog::CAreaSelectionDialog(const CDADC* pOriginal, int iPreviewDivisor,
                                            const CHsvSelection& sel, QWidget* pParent)
-    : QDialog(pParent), m_Sel(sel), m_dHue(sel.Hue()), m_dSat(sel.Sat()), m_dVal(sel.Val()) {
+    : QDialog(pParent, ui::DialogFlags()), m_Sel(sel), m_dHue(sel.Hue()), m_dSat(sel.Sat()),
+      m_dVal(sel.Val()) {
     setWindowTitle("Advanced area selection");
     m_pPreview = new CPictureFrame(QSize(240, 180), this);
     m_pSwatch = new CHsvSwatch(&m_dHue, &m_dSat, &m_dVal, this);

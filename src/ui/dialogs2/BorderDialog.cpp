@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 #include "settings/SliderPair.h"
 
 #include <QCheckBox>
@@ -19,7 +20,7 @@
 namespace ui {
 
 CBorderDialog::CBorderDialog(double dPercent, COLORREF col, QWidget* pParent)
-    : QDialog(pParent), m_dPercent(std::clamp(dPercent, 0.0, 40.0)), m_col(col) {
+    : QDialog(pParent, ui::DialogFlags()), m_dPercent(std::clamp(dPercent, 0.0, 40.0)), m_col(col) {
     setWindowTitle("Border Size and Color");
     QSlider* pSlider;
     QLineEdit* pEdit;

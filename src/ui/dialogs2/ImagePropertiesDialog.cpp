@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 #include "settings/RowsForm.h"
 
 #include <QDialogButtonBox>
@@ -24,7 +25,7 @@ QString Clipped(const std::string& sz, int nMax) {
 } // namespace
 
 CImagePropertiesDialog::CImagePropertiesDialog(const CImageProperties& props, QWidget* pParent)
-    : QDialog(pParent) {
+    : QDialog(pParent, ui::DialogFlags()) {
     setWindowTitle("Image Properties");
     const std::string* apszValues[6] = {&props.szEffect,  &props.szMemory,  &props.szSize,
                                         &props.szDocName, &props.szSavedAs, &props.szPosition};

@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 #include "settings/SliderPair.h"
 
 #include <QDialogButtonBox>
@@ -20,7 +21,7 @@
 namespace ui {
 
 CMultipleImagesDialog::CMultipleImagesDialog(const CMultipleImagesRequest& req, QWidget* pParent)
-    : QDialog(pParent), m_Req(req) {
+    : QDialog(pParent, ui::DialogFlags()), m_Req(req) {
     setWindowTitle("Multiple Image Settings (F12)");
     auto* pCountGroup = new QGroupBox("Number of Images", this);
     auto* pRow = new QHBoxLayout(pCountGroup);

@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 #include "imaging/DADC.h"
 #include "settings/SliderPair.h"
 
@@ -32,7 +33,8 @@ const QSize PREVIEW_SIZE(200, 150);
 
 CBkgDesignerDialog::CBkgDesignerDialog(const CBkg& bkg, int iWidth, int iHeight, EMode eMode,
                                        QWidget* pParent)
-    : QDialog(pParent), m_Bkg(bkg), m_iWidth(std::clamp(iWidth, MIN_SIDE, MAX_SIDE)),
+    : QDialog(pParent, ui::DialogFlags()), m_Bkg(bkg),
+      m_iWidth(std::clamp(iWidth, MIN_SIDE, MAX_SIDE)),
       m_iHeight(std::clamp(iHeight, MIN_SIDE, MAX_SIDE)), m_eMode(eMode),
       m_dRipple(std::clamp(bkg.m_RippleFreq, 0.0, 50.0)) {
     setWindowTitle(eMode == NEW_IMAGE ? "New Gradient Image Parameters" : "Background designer");

@@ -3,6 +3,7 @@
 #include "DialogKit.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 #include "imaging/DADC.h"
 #include "settings/RowsForm.h"
 #include "settings/SliderPair.h"
@@ -107,7 +108,7 @@ QHBoxLayout* SliderRow(const char* pszCaption, QSlider*& pSlider, QLineEdit*& pE
 // ---------------------------------------------------------------------------
 
 CWizStepDlg::CWizStepDlg(const char* pszTitle, const char* pszBack, QWidget* pParent)
-    : QDialog(pParent) {
+    : QDialog(pParent, ui::DialogFlags()) {
     setWindowTitle(pszTitle);
     m_pButtons = new QWidget(this);
     auto* pRow = new QHBoxLayout(m_pButtons);

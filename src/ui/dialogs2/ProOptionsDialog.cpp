@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 #include "settings/SliderPair.h"
 
 #include <QCheckBox>
@@ -20,7 +21,7 @@ namespace ui {
 
 CProOptionsDialog::CProOptionsDialog(int iJpgQuality, bool bWizOn, bool bAskResize,
                                      QWidget* pParent)
-    : QDialog(pParent), m_iJpgQuality(std::clamp(iJpgQuality, 1, 100)) {
+    : QDialog(pParent, ui::DialogFlags()), m_iJpgQuality(std::clamp(iJpgQuality, 1, 100)) {
     setWindowTitle("Zarfex PRO Options");
     auto* pGroup = new QGroupBox("JPEG Compression", this);
     auto* pGrid = new QGridLayout(pGroup);

@@ -3,6 +3,7 @@
 #include "DialogKit.h"
 #include "base/CLocale.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 #include "settings/SliderPair.h"
 
 #include <QCheckBox>
@@ -47,7 +48,7 @@ std::string ResizeMemoryText(int iWidth, int iHeight) {
 }
 
 CResizeDialog::CResizeDialog(const CResizeRequest& req, QWidget* pParent)
-    : QDialog(pParent), m_Req(req) {
+    : QDialog(pParent, ui::DialogFlags()), m_Req(req) {
     setWindowTitle("Resize Image");
     const bool bGiven = req.iWidth > 0 && req.iHeight > 0;
     int iMaxW = MAX_SIDE, iMaxH = MAX_SIDE;

@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 #include "settings/SliderPair.h"
 
 #include <QCheckBox>
@@ -19,7 +20,7 @@
 namespace ui {
 
 CVectorOptionsDialog::CVectorOptionsDialog(double dBorderPercent, QWidget* pParent)
-    : QDialog(pParent), m_dPercent(dBorderPercent) {
+    : QDialog(pParent, ui::DialogFlags()), m_dPercent(dBorderPercent) {
     setWindowTitle("Vector Output Options");
     QSlider* pSlider;
     QLineEdit* pEdit;

@@ -4,10 +4,13 @@
 #include "RowsForm.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
+#include "doc/UiPort.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,7 +30,7 @@ bool IsBackgroundRow(const CParamRow& r) {
 bool RunBackgroundDesigner(QWidget* pParent, int iType, CParamTable& table,
                            const std::vector<const CParamRow*>& vRows) {
     const CParamSnapshot saved = table.Snapshot();
-    QDialog dlg(pParent);
+    QDialog dlg(pParent, ui::DialogFlags());
     dlg.setWindowTitle("Background");
     auto* pLayout = new QVBoxLayout(&dlg);
     pLayout->addWidget(new CRowsForm(iType, table, vRows, &dlg));
@@ -54,7 +57,8 @@ bool RunSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal,
 
 CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal,
                                  QWidget* pParent)
-    : QDialog(pParent), m_Spec(spec), m_Working(working), m_Table(working.Table()) {
+    : QDialog(pParent, ui::DialogFlags()), m_Spec(spec), m_Working(working),
+      m_Table(working.Table()) {
     const int iType = working.GetType();
     const CFilterInfo& info = working.Info();
     setWindowTitle(QString::fromUtf8(info.pszDialogCaption));
@@ -101,6 +105,10 @@ CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* 
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pTop, 1);
     pLayout->addWidget(pButtons);
+
+    // Every effect's settings share one section of the manual.
+    auto* pHelpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(pHelpKey, &QShortcut::activated, this, [] { UiPort().ShowHelp("Effect Settings"); });
 
     // The preview takes at most 55% of the dialog's height.
     setMinimumHeight(CPrevControl::PREVIEW_SIDE * 100 / 55 + 1);

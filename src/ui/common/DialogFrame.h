@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ui {
+
+// A dialog's frame: a title and a close button. Minimising or maximising a
+// window that holds up its main window only hides it or stretches its form.
+inline Qt::WindowFlags DialogFlags() {
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+// Makes a small dialog wide enough for its whole title: window managers cut a
+// title to the window's width. The frame's font is not ours to know, so the
+// text gets a bold font's room plus space for the icon and the close button.
+inline void FitTitle(QWidget& dlg) {
+    const QFontMetrics fm(dlg.font());
+    const int iWidth = fm.horizontalAdvance(dlg.windowTitle()) * 6 / 5 + fm.height() * 5;
+    dlg.setMinimumWidth(std::max(dlg.minimumWidth(), iWidth));
+}
+
+} // namespace ui
