@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
+#include "common/DialogFrame.h"
 #include "doc/UiPort.h"
 #include "engine/FilterRegistry.h"
 #include "imaging/DADC.h"
@@ -149,9 +150,9 @@ void CExamplePreview::paintEvent(QPaintEvent*) {
 // The dialog
 
 CChFilPIDlg::CChFilPIDlg(const CFilSpec& spec, const CDADC* pOriginal, QWidget* pParent)
-    : QDialog(pParent), m_pOrigDADC(pOriginal), m_Working(spec) {
+    : QDialog(pParent, ui::DialogFlags()), m_pOrigDADC(pOriginal), m_Working(spec) {
     ZLog(LOG_TRACE, "CChFilPIDlg::OnInitDialog() starting\n");
-    setWindowTitle("Zarfex");
+    setWindowTitle("Choose Effect");
     setModal(true);
     if (!m_Working.Filter()) m_Working.RestoreDefaultPreset();
     BuildExamples(m_Working);
@@ -216,6 +217,9 @@ CChFilPIDlg::CChFilPIDlg(const CFilSpec& spec, const CDADC* pOriginal, QWidget* 
     pLayout->addLayout(pTop, 1);
     pLayout->addLayout(pBottom);
     setMinimumHeight(FRAME_H + 200);
+    // The pictures are rendered at a fixed size: more width would only pull
+    // them and their captions apart. More height lists more effects.
+    setMaximumWidth(sizeHint().width());
 
     if (m_pOrigDADC && m_pOrigDADC->IsValid()) {
         std::unique_ptr<CDADC> pThumb = CDADC::CreateThumbnailCDADC(m_pOrigDADC, FRAME_W);

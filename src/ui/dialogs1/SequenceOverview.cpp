@@ -2,7 +2,9 @@
 
 #include "Help.h"
 #include "Pictures.h"
+#include "common/DialogFrame.h"
 #include "doc/ZarfDoc.h"
+#include "engine/Filter.h"
 #include "gdi/TextCodec.h"
 #include "imaging/DADC.h"
 
@@ -60,7 +62,11 @@ void COvStrip::paintEvent(QPaintEvent*) {
         const int k = m_pDlg->IndexInCell(i);
         const CDADC* pThumb = k >= 0 ? m_pDlg->Thumbnails().Thumbnail(k) : nullptr;
         if (!pThumb) {
-            p.fillRect(rcCell, Qt::black);
+            // No picture there: an empty slot, not a black picture.
+            p.save();
+            p.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DashLine));
+            p.drawRect(rcCell.adjusted(6, 6, -7, -7));
+            p.restore();
             continue;
         }
         p.fillRect(rcCell, i == 2 ? QColor(200, 240, 200) : QColor(10, 100, 10));
@@ -78,7 +84,7 @@ void COvStrip::paintEvent(QPaintEvent*) {
 }
 
 COvDlg::COvDlg(QWidget* pParent, const CSequenceThumbnails& thumbs, int iCurrent)
-    : QDialog(pParent), m_Thumbs(thumbs), m_iCurrent(iCurrent) {
+    : QDialog(pParent, ui::DialogFlags()), m_Thumbs(thumbs), m_iCurrent(iCurrent) {
     setWindowTitle("Sequence Overview");
     const char* apszNav[] = {"|<<", "<<", ">>", ">>|"};
     auto* pNav = new QHBoxLayout;
@@ -103,6 +109,8 @@ COvDlg::COvDlg(QWidget* pParent, const CSequenceThumbnails& thumbs, int iCurrent
             pLabel = new QLabel(this);
             pLabel->setAlignment(Qt::AlignCenter);
             pLabel->setFixedWidth(CELL_SIDE);
+            // Effect names of two words take two lines rather than losing letters.
+            pLabel->setWordWrap(true);
             pRow->addWidget(pLabel);
         }
         return pRow;
@@ -111,6 +119,10 @@ COvDlg::COvDlg(QWidget* pParent, const CSequenceThumbnails& thumbs, int iCurrent
     auto* pStripBox = new QVBoxLayout;
     pStripBox->setSpacing(4);
     pStripBox->addLayout(makeRow(m_apLabels));
+    for (QLabel* pLabel : m_apLabels) {
+        pLabel->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        pLabel->setFixedHeight(pLabel->fontMetrics().lineSpacing() * 2 + 2);
+    }
     pStripBox->addWidget(m_pStrip);
     pStripBox->addLayout(makeRow(m_apNumbers));
 
@@ -199,15 +211,30 @@ void COvDlg::ClickAt(int x, int y) {
 void COvDlg::UpdateTexts() {
     for (int i = 0; i < CELLS; ++i) {
         const int k = IndexInCell(i);
-        const std::string sz = k >= 0 ? m_Thumbs.Label(k) : std::string();
-        m_apLabels[std::size_t(i)]->setText(
-            k >= 0 ? QString::fromStdString(gdi::TextToUtf8(sz.data(), sz.size())) : QString());
+        std::string sz = k >= 0 ? m_Thumbs.Label(k) : std::string();
+        // The thumbnails keep eight characters of a name; the whole one reads better.
+        if (k >= 0 && std::size_t(k) < m_vFullLabels.size() &&
+            !m_vFullLabels[std::size_t(k)].empty())
+            sz = m_vFullLabels[std::size_t(k)];
+        const QString text = QString::fromStdString(gdi::TextToUtf8(sz.data(), sz.size()));
+        QLabel* pLabel = m_apLabels[std::size_t(i)];
+        pLabel->setText(k >= 0 ? text : QString());
+        pLabel->setToolTip(k >= 0 ? text : QString());
         m_apNumbers[std::size_t(i)]->setText(k >= 0 ? QString::number(k) : QString());
     }
 }
 
-bool RunSequenceOverview(QWidget* pParent, const CSequenceThumbnails& thumbs, int& iIndex) {
+void COvDlg::SetFullLabels(std::vector<std::string> vLabels) {
+    m_vFullLabels = std::move(vLabels);
+    UpdateTexts();
+}
+
+namespace {
+
+bool RunOverview(QWidget* pParent, const CSequenceThumbnails& thumbs, int& iIndex,
+                 std::vector<std::string> vLabels) {
     COvDlg dlg(pParent, thumbs, iIndex);
+    dlg.SetFullLabels(std::move(vLabels));
     if (dlg.exec() != QDialog::Accepted) return false;
     // OK with nothing to show (an empty overview) picks nothing.
     if (dlg.Current() < 0 || dlg.Current() >= dlg.Count()) return false;
@@ -215,8 +242,23 @@ bool RunSequenceOverview(QWidget* pParent, const CSequenceThumbnails& thumbs, in
     return true;
 }
 
+} // namespace
+
+bool RunSequenceOverview(QWidget* pParent, const CSequenceThumbnails& thumbs, int& iIndex) {
+    return RunOverview(pParent, thumbs, iIndex, {});
+}
+
 bool RunSequenceOverview(QWidget* pParent, const CZarfFilterDoc& doc, int& iIndex) {
-    return RunSequenceOverview(pParent, doc.Thumbnails(), iIndex);
+    // The document's name, then each picture's effect.
+    std::vector<std::string> vLabels;
+    if (doc.Entries() == doc.Thumbnails().Count()) {
+        vLabels.push_back(doc.DocName());
+        for (int k = 1; k < doc.Entries(); ++k) {
+            const CFilter* pFilter = doc.Entry(k).Filter();
+            vLabels.push_back(pFilter ? pFilter->GetName() : std::string());
+        }
+    }
+    return RunOverview(pParent, doc.Thumbnails(), iIndex, std::move(vLabels));
 }
 
 } // namespace ui

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 #include <array>
+#include <string>
+#include <vector>
 
 class CSequenceThumbnails;
 class CZarfFilterDoc;
@@ -39,6 +41,9 @@ public:
     void ToLast();
     // A click at (x, y) on the strip: picks the image there and closes.
     void ClickAt(int x, int y);
+    // Whole names for the labels by sequence index (the thumbnails keep eight
+    // characters); an index without one shows the thumbnail's label.
+    void SetFullLabels(std::vector<std::string> vLabels);
 
 private:
     void SetCurrent(int i);
@@ -50,6 +55,7 @@ private:
     std::array<QPushButton*, 4> m_apNav{};
     std::array<QLabel*, CELLS> m_apLabels{};
     std::array<QLabel*, CELLS> m_apNumbers{};
+    std::vector<std::string> m_vFullLabels;
 };
 
 // Runs the overview of the thumbnails centred on iIndex: true when the user

@@ -2,6 +2,7 @@
 
 #include "DialogKit.h"
 #include "base/MessageBox.h"
+#include "common/DialogFrame.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -14,7 +15,8 @@
 namespace ui {
 
 CImageQualityDialog::CImageQualityDialog(int iWidth, int iHeight, int iAALevel, QWidget* pParent)
-    : QDialog(pParent), m_iWidth(iWidth), m_iHeight(iHeight), m_iLevel(iAALevel) {
+    : QDialog(pParent, ui::DialogFlags()), m_iWidth(iWidth), m_iHeight(iHeight),
+      m_iLevel(iAALevel) {
     setWindowTitle("Image Quality (Anti Alias)");
     auto* pGroup = new QGroupBox("Quality", this);
     auto* pBox = new QVBoxLayout(pGroup);
@@ -31,6 +33,7 @@ CImageQualityDialog::CImageQualityDialog(int iWidth, int iHeight, int iAALevel, 
     pLayout->addWidget(MakeHint("F1 for help on image quality", this));
     pLayout->addWidget(MakeOkCancel(*this, "&OK", "&Cancel"));
     InstallHelpKey(*this, "Image Quality");
+    FitTitle(*this);
 
     if (m_iLevel != 1 && m_iLevel != 2 && m_iLevel != 4) {
         Message("DDE:Bad AA level=%d", m_iLevel);

@@ -112,6 +112,12 @@ protected:
 
 TEST_F(ChooseEffectTest, OpensOnTheCallersSpecificationAmongFreshExamples) {
     CChFilPIDlg dlg(m_Spec, m_pImage.get());
+    // Its own title, and a dialog's frame: closing, no minimising or maximising.
+    EXPECT_EQ(dlg.windowTitle(), "Choose Effect");
+    EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Wider would only pull the fixed-size pictures apart; taller lists more.
+    EXPECT_EQ(dlg.maximumWidth(), dlg.sizeHint().width());
+    EXPECT_GT(dlg.maximumHeight(), dlg.sizeHint().height());
     EXPECT_EQ(dlg.CurrentRow(), m_iSepia);
     EXPECT_EQ(dlg.List()->currentRow(), m_iSepia);
     EXPECT_TRUE(SameSpec(dlg.Working(), m_Spec));

@@ -67,11 +67,12 @@ TEST(SequenceOverviewTest, CellsShowTheImagesAroundTheCurrentOne) {
             const int k = c.aiCells[std::size_t(i)];
             EXPECT_EQ(dlg.IndexInCell(i), k) << c.nImages << "/" << c.iCurrent << " cell " << i;
             EXPECT_EQ(dlg.CellNumber(i)->text().toStdString(), k < 0 ? "" : std::to_string(k));
-            // The cell's corner is black when empty, light green in the middle,
-            // dark green elsewhere; its centre shows the image's own colour.
+            // An empty cell is an empty slot (the dialog's own colour), the
+            // middle light green, the others dark green; a centre shows the
+            // image's own colour.
             const QColor corner = strip.pixelColor(2 + i * cw + 3, 5);
             const QColor centre = strip.pixelColor(2 + i * cw + cw / 2, strip.height() / 2);
-            const QColor expectedCorner = k < 0    ? QColor(0, 0, 0)
+            const QColor expectedCorner = k < 0    ? dlg.palette().color(QPalette::Window)
                                           : i == 2 ? QColor(200, 240, 200)
                                                    : QColor(10, 100, 10);
             if (c.iCurrent >= c.nImages) continue; // nothing is drawn
@@ -116,6 +117,21 @@ TEST(SequenceOverviewTest, ButtonsAndArrowKeysScrollWithinTheSequence) {
     EXPECT_TRUE(bResult);
     EXPECT_EQ(iIndex, 1);
     EXPECT_EQ(vSeen, (std::vector<int>{4, 3, 2, 1, 0, 0, 0, 9, 9, 8, 0, 1}));
+}
+
+// The labels give whole effect names (the thumbnails keep eight characters),
+// on two lines where one is too narrow; without a whole name the thumbnail's.
+TEST(SequenceOverviewTest, LabelsShowWholeNames) {
+    CSequenceThumbnails thumbs;
+    Fill(thumbs, 3);
+    COvDlg dlg(nullptr, thumbs, 1);
+    dlg.SetFullLabels({"astronaut", "Colored Contours"});
+    dlg.show();
+    EXPECT_EQ(dlg.CellLabel(1)->text(), "astronaut");
+    EXPECT_EQ(dlg.CellLabel(2)->text(), "Colored Contours");
+    EXPECT_EQ(dlg.CellLabel(3)->text().toStdString(), thumbs.Label(2));
+    QLabel* pLabel = dlg.CellLabel(2);
+    EXPECT_GE(pLabel->height(), pLabel->heightForWidth(pLabel->width()));
 }
 
 // A click on an image picks it and closes; a click on an empty cell or on

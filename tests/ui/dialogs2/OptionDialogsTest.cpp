@@ -274,6 +274,8 @@ TEST_F(OptionDialogsTest, F1AsksThePortForTheDialogsHelp) {
     QTest::keyClick(&dlg, Qt::Key_F1);
     EXPECT_EQ(m_Port.helpTopics, (std::vector<std::string>{"Image Quality"}));
     EXPECT_TRUE(dlg.isVisible());
+    // Wide enough for its whole title.
+    EXPECT_GT(dlg.width(), dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()));
 }
 
 TEST_F(OptionDialogsTest, AreaSelectionSmoothingAndPreview) {
