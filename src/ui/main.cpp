@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
         bool bMaximise = false;
         GetStartWindowPlacement(app.Settings(), rc, bMaximise);
         frame.setGeometry(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        // The stored size is older than the toolbar's buttons, or a default.
+        frame.WidenToToolbar();
         if (bMaximise)
             frame.showMaximized();
         else

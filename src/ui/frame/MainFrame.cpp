@@ -35,8 +35,10 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -54,7 +56,15 @@ constexpr int MARQUEE_POLLS = 5;
 constexpr int STATUS_CHARS = 40;
 // The setting behind "Do not show these hints again".
 constexpr const char* HINTS_OFF = "HINTS_OFF";
+// The setting behind View > Tabbed Windows.
+constexpr const char* TABBED_WINDOWS = "TABBED_WINDOWS";
 constexpr const char* IDLE_MESSAGE = "For Help, press F1, for Inspiration, press F7";
+// Steps waiting for a picture: more than a sequence holds is only held keys.
+constexpr std::size_t MAX_QUEUED_STEPS = 27;
+
+bool IsStepCommand(int iId) {
+    return iId == ID_TO_FIRST || iId == ID_GO_BACK || iId == ID_GO_FORWARD || iId == ID_TO_LAST;
+}
 
 // The menus of the menu bar and their entries in order (0: a separator). An
 // entry's text is its command's (the second text where it has one in that menu).
@@ -119,6 +129,9 @@ CMainFrame::CMainFrame(CMivoApp& app) : m_App(app), m_pPort(std::make_unique<CQt
     m_pMdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdi);
+    // Image windows the program sized grow with the workspace (a window
+    // maximised after the first images opened).
+    m_pMdi->viewport()->installEventFilter(this);
     connect(m_pMdi, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     BuildActions();
     BuildMenus();
@@ -137,11 +150,15 @@ CMainFrame::CMainFrame(CMivoApp& app) : m_App(app), m_pPort(std::make_unique<CQt
     m_pMultiTimer = new QTimer(this);
     connect(m_pMultiTimer, &QTimer::timeout, this, &CMainFrame::TickMultiple);
     m_pMultiTimer->start(MULTIPLE_MS);
+    bool bTabbed = false;
+    GetRegBaseAndSubBoolValue(ZARF_SETTINGS_ROOT, TABBED_WINDOWS, false, bTabbed);
+    SetTabbedWindows(bTabbed);
     UpdateCommandStates();
 }
 
 CMainFrame::~CMainFrame() {
     // The workspace outlives this object's own part: no more calls back.
+    m_pMdi->viewport()->removeEventFilter(this);
     disconnect(m_pMdi, nullptr, this, nullptr);
     m_pPollTimer->stop();
     m_pMultiTimer->stop();
@@ -184,6 +201,12 @@ void CMainFrame::BuildActions() {
     m_pFitAction->setShortcutContext(Qt::WindowShortcut);
     addAction(m_pFitAction);
     connect(m_pFitAction, &QAction::triggered, this, &CMainFrame::FitToWindow);
+    m_pTabbedAction = new QAction("T&abbed Windows", this);
+    m_pTabbedAction->setCheckable(true);
+    connect(m_pTabbedAction, &QAction::triggered, this, [this](bool bOn) {
+        SetTabbedWindows(bOn);
+        SetRegBaseAndSubBoolValue(ZARF_SETTINGS_ROOT, TABBED_WINDOWS, bOn);
+    });
     for (int iId :
          {32803, 32773, 32774, 32801, 32788, 32769, 32780, 32781, 32843, 32853, 32857, 32770,
           32792, 32771, 32806, 32807, 32811, 32786, 32782, 57603, 57607, 57634, 57637})
@@ -225,6 +248,10 @@ void CMainFrame::BuildMenus() {
             } else {
                 pMenu->addAction(pAction);
             }
+        }
+        if (def.ids.back() == 59392) { // View ends with how image windows show
+            pMenu->addSeparator();
+            pMenu->addAction(m_pTabbedAction);
         }
         connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
         if (iMenu == 1) {
@@ -303,12 +330,22 @@ CCommandState CMainFrame::CommandState() const {
 
 void CMainFrame::UpdateCommandStates() {
     const CCommandState st = CommandState();
+    const bool bReRendering = ReRendering();
     for (auto& [iId, pAction] : m_Actions)
-        pAction->setEnabled(IsCommandEnabled(iId, st));
+        pAction->setEnabled(IsCommandEnabled(iId, st) || (bReRendering && IsStepCommand(iId)));
     m_pFitAction->setEnabled(IsCommandEnabled(ID_ZOOM_NORMAL, st));
 }
 
 bool CMainFrame::Run(int iId) {
+    // A step pressed while the picture of the last one is still being made
+    // waits for it: dropping it would lose keys of a user stepping along.
+    if (IsStepCommand(iId) && ReRendering()) {
+        if (m_pStepDocument != m_App.ActiveDocument()) m_QueuedSteps.clear();
+        m_pStepDocument = m_App.ActiveDocument();
+        if (m_QueuedSteps.size() < MAX_QUEUED_STEPS) m_QueuedSteps.push_back(iId);
+        return true;
+    }
+    if (iId == ID_STOP) m_QueuedSteps.clear();
     const CCommandState st = CommandState();
     if (!IsCommandEnabled(iId, st)) return false;
     bool bDone = false;
@@ -462,6 +499,36 @@ void CMainFrame::OpenFiles(const QStringList& files) {
     UpdateTitle();
 }
 
+void CMainFrame::WidenToToolbar() {
+    if (m_pToolBar->isHidden()) return;
+    int iWant =
+        m_pToolBar->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    if (const QScreen* pScreen = screen())
+        iWant = std::min(iWant, pScreen->availableGeometry().width());
+    if (width() < iWant) resize(iWant, height());
+}
+
+void CMainFrame::SetTabbedWindows(bool bTabbed) {
+    m_pTabbedAction->setChecked(bTabbed);
+    m_pMdi->setViewMode(bTabbed ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    if (!bTabbed) return;
+    m_pMdi->setDocumentMode(true);
+    m_pMdi->setTabsClosable(true);
+    m_pMdi->setTabsMovable(true);
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pWatched == m_pMdi->viewport() && pEvent->type() == QEvent::Resize &&
+        m_pMdi->viewMode() == QMdiArea::SubWindowView)
+        for (QMdiSubWindow* p : m_pMdi->subWindowList()) {
+            auto* pChild = qobject_cast<CChildFrame*>(p);
+            if (pChild && pChild->FollowsImage() && !pChild->isMaximized() &&
+                !pChild->isMinimized())
+                pChild->FitToImage();
+        }
+    return QMainWindow::eventFilter(pWatched, pEvent);
+}
+
 void CMainFrame::TurnHintsOff() {
     m_App.SetGuidanceEnabled(false);
     SetRegBaseAndSubBoolValue(ZARF_SETTINGS_ROOT, HINTS_OFF, true);
@@ -547,6 +614,8 @@ void CMainFrame::RefreshView(CZarfFilterDoc& doc) {
 
 void CMainFrame::ViewPainted(CViewWidget& view) {
     CZarfFilterDoc& doc = view.Document();
+    // The view still shows the picture before the step: so do the titles.
+    if (&doc == m_App.ActiveDocument() && ReRendering()) return;
     doc.UpdateTitle(doc.View().Zoom());
     if (CChildFrame* pChild = ChildOf(&doc)) {
         const QString title = QString::fromStdString(doc.Title());
@@ -570,7 +639,25 @@ void CMainFrame::FitToWindow() {
     UpdateTitle();
 }
 
+bool CMainFrame::ReRendering() const {
+    const CZarfFilterDoc* pDoc = m_App.ActiveDocument();
+    return pDoc && m_App.IsThreadRunning() && (pDoc->GenMode() & REGEN);
+}
+
+void CMainFrame::RunQueuedStep() {
+    if (m_QueuedSteps.empty() || !m_App.IsIdle()) return;
+    // Steps belong to the window they were pressed in.
+    if (m_pStepDocument != m_App.ActiveDocument()) {
+        m_QueuedSteps.clear();
+        return;
+    }
+    const int iId = m_QueuedSteps.front();
+    m_QueuedSteps.erase(m_QueuedSteps.begin());
+    Run(iId);
+}
+
 void CMainFrame::UpdateTitle() {
+    if (ReRendering()) return;
     std::string sz = "Zarfex";
     // The zoom once, after the document's part: "[name] 50%", not "[name[50%]]".
     if (const CZarfFilterDoc* pDoc = m_App.ActiveDocument())
@@ -618,11 +705,16 @@ void CMainFrame::PollGeneration() {
     if (m_bInPoll) return;
     m_bInPoll = true;
     const bool bEnded = m_App.Poll(false);
-    if (bEnded) SyncDocuments();
+    if (bEnded) {
+        SyncDocuments();
+        // The new picture shows: the titles catch up with it.
+        if (CChildFrame* pChild = ChildOf(m_App.ActiveDocument())) ViewPainted(*pChild->View());
+    }
     ShowProgress(m_App.IsThreadRunning() ? m_App.Generation().CurrentPercent() : 101);
     UpdateCommandStates();
     UpdateTitle();
     m_bInPoll = false;
+    if (bEnded) RunQueuedStep();
     // The help for the first images comes once the window shows the new one.
     if (bEnded) m_App.ShowPendingGuidance();
 }

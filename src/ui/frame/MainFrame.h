@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class CMivoApp;
 class CZarfFilterDoc;
@@ -76,9 +77,15 @@ public:
     // The status pane's text and whether the progress bar shows.
     QString StatusPaneText() const;
     bool ProgressShown() const;
+    // Widens the window to show its whole toolbar where the screen allows.
+    void WidenToToolbar();
+    // Image windows as tabs that fill the workspace (a View option, kept).
+    void SetTabbedWindows(bool bTabbed);
+    QAction* TabbedWindowsAction() const { return m_pTabbedAction; }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
 
@@ -98,6 +105,8 @@ private:
     void FitToWindow();
     void ShowProgress(int iPercent);
     void OpenQueuedFiles();
+    bool ReRendering() const;
+    void RunQueuedStep();
 
     CMivoApp& m_App;
     std::unique_ptr<CQtUiPort> m_pPort;
@@ -122,6 +131,10 @@ private:
     bool m_bInPoll = false;
     QStringList m_QueuedFiles;
     bool m_bOpeningQueued = false;
+    // Steps through the sequence pressed while a picture is made again.
+    std::vector<int> m_QueuedSteps;
+    QAction* m_pTabbedAction = nullptr;
+    const CZarfFilterDoc* m_pStepDocument = nullptr;
 };
 
 } // namespace frame

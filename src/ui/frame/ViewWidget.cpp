@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -150,13 +151,26 @@ CChildFrame::CChildFrame(CZarfFilterDoc& doc, CMainFrame& frame) : m_Doc(doc), m
 void CChildFrame::FitToImage() {
     QMdiArea* pArea = mdiArea();
     if (!pArea) return;
+    // A tab fills the workspace whatever the image's size.
+    if (pArea->viewMode() == QMdiArea::TabbedView) return m_pView->Refresh();
     if (isMaximized() || isMinimized()) showNormal();
     const QSize extra = size() - m_pView->viewport()->size();
     QSize want = m_pView->ZoomedSize() + extra;
     const QSize room = pArea->viewport()->size();
     want = want.boundedTo(room - QSize(pos().x(), pos().y())).expandedTo(QSize(160, 120));
+    m_bFitting = true;
     resize(want);
+    m_bFitting = false;
+    m_bFollowsImage = true;
     m_pView->Refresh();
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* pEvent) {
+    // A size the program did not give is the user's own.
+    if (!m_bFitting && isVisible() && !isMaximized() && !isMinimized() &&
+        pEvent->oldSize().isValid())
+        m_bFollowsImage = false;
+    QMdiSubWindow::resizeEvent(pEvent);
 }
 
 void CChildFrame::CloseWithoutAsking() {

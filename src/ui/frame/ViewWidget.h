@@ -64,15 +64,20 @@ public:
     void FitToImage();
     // Closed by the program after the document is gone: no questions.
     void CloseWithoutAsking();
+    // True until the user sizes the window: it then keeps the user's size.
+    bool FollowsImage() const { return m_bFollowsImage; }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     CZarfFilterDoc& m_Doc;
     CMainFrame& m_Frame;
     CViewWidget* m_pView = nullptr;
     bool m_bForce = false;
+    bool m_bFitting = false;
+    bool m_bFollowsImage = true;
 };
 
 } // namespace frame

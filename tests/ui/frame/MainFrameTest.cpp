@@ -25,8 +25,10 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -310,6 +312,94 @@ TEST_F(MainFrameTest, AHandedOverFileOpensAfterTheConnectionIsDone) {
     }
     // The picture made before is still there.
     EXPECT_EQ(pFirst->Entries(), 2);
+}
+
+// Window sizes: the main window shows its whole toolbar; an image window the
+// program sized grows with the workspace until the user sizes it; tabbed
+// windows are an option that is kept.
+TEST_F(MainFrameTest, WindowsFitTheirRoom) {
+    m_pFrame->resize(300, 400);
+    m_pFrame->WidenToToolbar();
+    const QToolBar* pToolBar = m_pFrame->findChild<QToolBar*>("toolbar");
+    ASSERT_TRUE(pToolBar);
+    EXPECT_GE(m_pFrame->width(), std::min(pToolBar->sizeHint().width(),
+                                          m_pFrame->screen()->availableGeometry().width()));
+
+    m_pFrame->OpenFiles({QString::fromStdString(SAMPLE)});
+    ASSERT_EQ(m_pFrame->MdiArea()->subWindowList().size(), 1);
+    auto* pChild = static_cast<frame::CChildFrame*>(m_pFrame->MdiArea()->subWindowList()[0]);
+    const QSize small = pChild->size();
+    EXPECT_LE(small.height(), m_pFrame->MdiArea()->viewport()->height());
+    m_pFrame->resize(m_pFrame->width(), 1200);
+    QTest::qWait(50);
+    EXPECT_GT(pChild->height(), small.height());
+    EXPECT_TRUE(pChild->FollowsImage());
+
+    pChild->resize(200, 150);
+    EXPECT_FALSE(pChild->FollowsImage());
+    m_pFrame->resize(m_pFrame->width(), 1000);
+    QTest::qWait(50);
+    EXPECT_EQ(pChild->size(), QSize(200, 150));
+
+    m_pFrame->TabbedWindowsAction()->trigger();
+    EXPECT_EQ(m_pFrame->MdiArea()->viewMode(), QMdiArea::TabbedView);
+    bool bTabbed = false;
+    EXPECT_TRUE(GetRegBaseAndSubBoolValue(ZARF_SETTINGS_ROOT, "TABBED_WINDOWS", false, bTabbed));
+    EXPECT_TRUE(bTabbed);
+    frame::CMainFrame later(m_App);
+    EXPECT_EQ(later.MdiArea()->viewMode(), QMdiArea::TabbedView);
+}
+
+// Left to a picture that must be made again: until it is there, both titles
+// name the picture the view still shows, and further Left presses wait for
+// it instead of being lost.
+TEST_F(MainFrameTest, TitlesFollowThePictureShownAndStepsWaitForIt) {
+    m_pFrame->OpenFiles({QString::fromStdString(SAMPLE)});
+    CZarfFilterDoc* pDoc = m_App.ActiveDocument();
+    ASSERT_TRUE(pDoc);
+    auto* pChild = static_cast<frame::CChildFrame*>(m_pFrame->MdiArea()->subWindowList()[0]);
+    m_pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
+    pChild->View()->setFocus();
+    for (int i = 1; i <= 3; ++i) {
+        Key(Qt::Key_F7);
+        ASSERT_TRUE(WaitIdle());
+        QTest::qWait(150);
+    }
+    ASSERT_EQ(pDoc->CurrentImage(), 3);
+    const QString mainAt3 = m_pFrame->windowTitle(), childAt3 = pChild->windowTitle();
+    const QImage pictureAt3 = pChild->View()->Image();
+
+    // Without its cache file the picture before is made again on the worker.
+    RemoveDocCacheFiles(pDoc->DocName().c_str());
+    Key(Qt::Key_Left);
+    ASSERT_TRUE(m_App.IsThreadRunning());
+    EXPECT_EQ(pChild->View()->Image(), pictureAt3);
+    EXPECT_EQ(m_pFrame->windowTitle(), mainAt3);
+    EXPECT_EQ(pChild->windowTitle(), childAt3);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pDoc->CurrentImage() == 0 && !m_App.IsThreadRunning(); }, 20000));
+    QTest::qWait(250);
+    EXPECT_TRUE(m_pFrame->windowTitle().contains("(Original)"))
+        << m_pFrame->windowTitle().toStdString();
+    EXPECT_TRUE(pChild->windowTitle().contains("(Original)"))
+        << pChild->windowTitle().toStdString();
+
+    // Esc drops the steps still waiting.
+    Key(Qt::Key_L);
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(150);
+    RemoveDocCacheFiles(pDoc->DocName().c_str());
+    Key(Qt::Key_Left);
+    ASSERT_TRUE(m_App.IsThreadRunning());
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(350);
+    EXPECT_FALSE(m_App.IsThreadRunning());
+    EXPECT_GE(pDoc->CurrentImage(), 2);
 }
 
 // The hints after the first images: each once a run, beside the window (F7
