@@ -1,9 +1,11 @@
-// Infra-Red, Tinted Negative, Pencil Sketch, Old Film, Fauves and Pollock: pixels worked out by
+// Infra-Red, Tinted Negative, Pencil Sketch, Old Film, Crazy Paving, Fauves
+// and Pollock: pixels worked out by
 // hand, the edge cases that change a picture, vector output under ghostscript, and a prompt stop on
 // abort.
 #include "TileEffectsSupport.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
+#include "effects/CrazyPaving.h"
 #include "effects/Effects.h"
 #include "effects/Fauves.h"
 #include "effects/InfraRed.h"
@@ -186,6 +188,47 @@ TEST_F(EffectsFour, OldFilmPrintsAndKeepsDirtOffTheSprockets) {
         }
 }
 
+// Crazy Paving without jitter is a regular grid of stones; merged fully they
+// take the tile colour, not at all the picture's colour at their corner;
+// border strips hold only earth and grass; a tiny picture still gets stones.
+TEST_F(EffectsFour, CrazyPavingStonesAndStrips) {
+    const CDADC photo = Original(90, 60);
+    const COLORREF earth = RGB(60, 30, 10), grass = RGB(5, 150, 20), tile = RGB(120, 130, 140);
+    auto paving = [&](int iMerge, int eMode, double dGrass) {
+        return Spec<CCrazyPaving>([=](CCrazyPaving& f) {
+            f.m_colBorder = earth;
+            f.m_colGrass = grass;
+            f.m_colTile = tile;
+            f.m_Crazyness = 0;
+            f.m_Grass = dGrass;
+            f.m_iMerge = iMerge;
+            f.m_TileSize = 10;
+            f.m_eBorderMode = eMode;
+        });
+    };
+    const int a = BorderSizeFromPercent(10, photo.Size());
+    const int sx = 90 / (90 / a), sy = 60 / (60 / a); // the second stone's corner
+    ASSERT_GT(sy, 8);
+    for (const int iAA : {1, 2}) {
+        const CRender r = Render(paving(100, 0, 0), photo, iAA);
+        ASSERT_TRUE(r.bOk);
+        EXPECT_EQ(Colours(r.out, {0, 0, r.out.Width(), r.out.Height()}), (std::set{earth, tile}));
+        EXPECT_EQ(Pixel(r.out, sx / 2 * iAA, sy / 2 * iAA), tile);
+        const CRender r2 = Render(paving(0, 0, 0), photo, iAA);
+        ASSERT_TRUE(r2.bOk);
+        // A stone takes the picture's colour at its top-left corner.
+        EXPECT_EQ(Pixel(r2.out, (sx + sx / 2) * iAA, (sy + sy / 2) * iAA), Pixel(photo, sx, sy));
+        // Horizontal strips: the top and bottom rows of stones are earth and grass.
+        const CRender r3 = Render(paving(100, 1, 1), photo, iAA);
+        ASSERT_TRUE(r3.bOk);
+        const std::set<COLORREF> top = Colours(r3.out, {0, 0, r3.out.Width(), 8 * iAA});
+        EXPECT_TRUE(top.count(earth) && !top.count(tile));
+        EXPECT_GT(top.size(), 2u) << "grass grows on the strips";
+    }
+    const CRender tiny = Render(paving(50, 2, 0.5), Original(6, 5), 1);
+    EXPECT_TRUE(tiny.bOk);
+}
+
 // Fauves: on a grey picture without wobble every dab is the grey with its
 // value lifted along the quarter sine; each dab is also a filled twelve-
 // cornered polygon in the vector file, which ghostscript renders.
@@ -271,7 +314,8 @@ TEST_F(EffectsFour, AbortStopsWithinARowOrABatch) {
     struct {
         int iType;
         bool bRows; // paints nothing before its first row
-    } const cases[] = {{41, true}, {99, true}, {63, false}, {59, true}, {30, false}, {70, false}};
+    } const cases[] = {{41, true},  {99, true},  {63, false}, {59, true},
+                       {15, false}, {30, false}, {70, false}};
     for (const auto& c : cases) {
         CFilSpec spec;
         spec.SetFilter(c.iType, false);
