@@ -6,7 +6,10 @@
 #include "engine/ForceField.h"
 #include "imaging/DADC.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,24 @@ struct CPenGuard {
         pDC->SelectBrush(brush);
     }
 };
+
+// The insect stroke at level aa: a stroke with no run across or down is
+// widened by one pixel of the original, not of the output, so short insects
+// do not turn into level 1's horizontal dashes only at that level. At level 1
+// this is DrawInsectStroke.
+void DrawLevelInsect(int cx, int cy, double dAngle, double dLength, int aa, gdi::CDC* pDC,
+                     CPsOp* pPsOp) {
+    const auto Trunc = [](double v) { return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9)); };
+    int dx = Trunc(std::sin(dAngle) * dLength) / 2;
+    const int dy = Trunc(std::cos(dAngle) * dLength) / 2;
+    if (dx == 0 || dy == 0) dx += aa;
+    const POINT a{cx - dx, cy - dy}, b{cx + dx, cy + dy};
+    thread_local std::vector<gdi::CRowSpan> vSpans;
+    vSpans.clear();
+    AppendPenLineSpans(pDC->GetPen(), a, b, pDC->GetClipBox(), vSpans);
+    pDC->FillSpans(vSpans, pDC->GetPen().col);
+    if (pPsOp) pPsOp->WriteLine(a.x, a.y, b.x, b.y);
+}
 
 } // namespace
 
@@ -117,7 +138,9 @@ bool CSwarm::Apply(FilterContext& ctx) {
     SetPenAndBrush(pen, gdi::PS_SOLID, aa, m_colFore, brush, m_colBack, pDC);
 
     const double dBeta = RandomReal(0.0, PI);
-    const double L = BorderSizeFromPercent(m_LenPcent, dst.Size());
+    // Level 1's whole length scaled by the level, so that one seed gives one
+    // swarm at every level.
+    const double L = aa * BorderSizeFromPercent(m_LenPcent, src.Size());
     const int w = src.Width(), h = src.Height();
     const SIZE sz = src.Size();
     // Progress runs over the whole run of twice the insect count, so it ends at
@@ -137,7 +160,7 @@ bool CSwarm::Apply(FilterContext& ctx) {
             SetPenAndBrush(pen, gdi::PS_SOLID, aa, col, brush, m_colBack, pDC);
             ctx.psOp.SetRGBColor(col);
         }
-        DrawInsectStroke(aa * x, aa * y, dAngle, l, pDC, &ctx.psOp);
+        DrawLevelInsect(aa * x, aa * y, dAngle, l, aa, pDC, &ctx.psOp);
         ++i;
         if (llStrokes > 0) SetPercent(ctx.progress, 20, 100, static_cast<int>(i * 100 / llStrokes));
         if (i >= llStrokes) break;
