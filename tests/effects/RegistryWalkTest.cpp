@@ -283,10 +283,12 @@ TEST(RegistryWalk, AntiAliasLevelsKeepTheComposition) {
     original.GetDC()->StretchBlt(0, 0, 160, 160, photo.GetDC(), 0, 0, photo.Width(), photo.Height(),
                                  gdi::SRCCOPY);
     constexpr double COMMON_BOUND = 6.0;
-    // Effects whose pictures still change with the level, measured here: their
-    // widths, gaps, radii and glyphs are whole destination pixels (one pixel
-    // at level 1 is four at level 4). The bounds keep them from getting worse
-    // until they are brought to the common bound.
+    // Effects whose pictures still differ with the level, measured here: at
+    // level 1 their small shapes fall on whole pixels (a dot of radius one is
+    // a square, a short stroke turns in steps, letters are one bit a pixel, a
+    // small tile loses its corners) and Mosaic's tiles keep a one-pixel pen;
+    // the higher levels draw the true shapes. The bounds keep them from
+    // getting worse.
     const std::map<std::string, double> ownBounds = {
         {"Mosaic", 18},   {"Newsprint", 12}, {"Pointilism", 18},
         {"Spiralize", 8}, {"Swarm", 10},     {"Text Print", 10},
