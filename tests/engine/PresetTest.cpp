@@ -59,7 +59,7 @@ bool RenderPreset(const std::string& szFile, int w, int h) {
     CDADC original(SIZE{w, h});
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            original.GetDC()->SetPixel(x, y, RGB(x * 255 / w, y * 255 / h, 128));
+            original.GetDC()->SetPixel(x, y, RGB(x * 6 & 255, y * 9 & 255, (x * y) & 255));
     CDADC output(SIZE{w, h}), result(SIZE{w, h});
     CRenderContext progress;
     spec.SetProgress(&progress);
@@ -268,6 +268,23 @@ TEST_F(Presets, SpecificationRoundTripAndDamagedFiles) {
     EXPECT_TRUE(missing.RestorePreset(dir.File("absent.zrf").c_str()));
     EXPECT_EQ(missing.GetFilterName(), std::string("Sepia"));
     EXPECT_EQ(m_Sink.TakeTexts().front(), "Can't load filter from\n" + dir.File("absent.zrf"));
+    // A folder is not read as an empty preset (nor a pipe waited on): as a
+    // file that cannot be opened.
+    CFilSpec folder;
+    EXPECT_TRUE(folder.RestorePreset(dir.Path().c_str()));
+    EXPECT_EQ(folder.GetFilterName(), std::string("Sepia"));
+    EXPECT_EQ(m_Sink.TakeTexts(),
+              std::vector<std::string>{"Can't load filter from\n" + dir.Path()});
+
+    // The name alone, read by the same rules and without a word.
+    std::string szName = "x";
+    EXPECT_TRUE(ReadPresetName(szA.c_str(), szName));
+    EXPECT_EQ(szName, "Clouds");
+    EXPECT_TRUE(ReadPresetName(dir.File("junk.zrf").c_str(), szName));
+    EXPECT_EQ(szName, "");
+    EXPECT_FALSE(ReadPresetName(dir.Path().c_str(), szName));
+    EXPECT_FALSE(ReadPresetName(dir.File("absent.zrf").c_str(), szName));
+    EXPECT_TRUE(m_Sink.TakeTexts().empty());
 }
 
 TEST_F(Presets, DefaultPresetIsWrittenWhenMissing) {
