@@ -109,6 +109,31 @@ bool WarholBlurRunning(const std::uint8_t* pIn, int w, int h, int s, std::uint8_
     return true;
 }
 
+// The tones at the first and the last hundredth of the blurred map, into
+// iMin and iMax; left as they are when the map is flat.
+static void BlurredSpan(const std::vector<std::uint8_t>& vMap, int& iMin, int& iMax) {
+    std::size_t aCount[256] = {};
+    for (const std::uint8_t v : vMap)
+        ++aCount[v];
+    const std::size_t nTail = vMap.size() / 100;
+    auto rank = [&](std::size_t r) { // the value at position r in sorted order
+        std::size_t nSeen = 0;
+        for (int v = 0; v < 256; ++v) {
+            nSeen += aCount[v];
+            if (nSeen > r) return v;
+        }
+        return 255;
+    };
+    const int iLow = rank(nTail), iHigh = rank(vMap.size() - 1 - nTail);
+    if (iLow < iHigh) {
+        iMin = iLow, iMax = iHigh;
+        return;
+    }
+    // Almost flat after the blur: the whole blurred range, if it has one.
+    const int iLowest = rank(0), iHighest = rank(vMap.size() - 1);
+    if (iLowest < iHighest) iMin = iLowest, iMax = iHighest;
+}
+
 bool CWarhol::Apply(FilterContext& ctx) {
     SetStatusText(ctx.progress, "Mary Mary...");
     SetPercent(ctx.progress, 0, 100, 0);
@@ -171,13 +196,19 @@ bool CWarhol::Apply(FilterContext& ctx) {
     ReleaseForceFieldRam(pTones);
     if (!bDone) return false;
 
+    // The levels span the blurred picture's tones, leaving out the darkest and
+    // the brightest hundredth: a night photo with a few bright lights would
+    // otherwise put almost all of itself in the lowest level and print every
+    // tile as one flat colour. Values beyond the span take the end levels.
+    BlurredSpan(vLevels, iMin, iMax);
     // Levels: the first k whose upper bound reaches the value, else the middle
     // level. One answer per value, looked up for every byte.
     std::uint8_t aLevel[256];
     for (int v = 0; v < 256; ++v) {
+        const int vc = std::clamp(v, iMin, iMax);
         int iLevel = n / 2;
         for (int k = 0; k < n; ++k)
-            if ((k + 1) * (iMax - iMin) / n + iMin >= v) {
+            if ((k + 1) * (iMax - iMin) / n + iMin >= vc) {
                 iLevel = k;
                 break;
             }

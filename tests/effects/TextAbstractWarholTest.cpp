@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -320,4 +321,28 @@ TEST_F(TextAbstractWarhol, WarholTilesRepeatTheImage) {
                             << "tile " << tx << "," << ty << " at level " << aa;
             }
     }
+}
+
+// A night picture: a dark ramp with a few bright lights. The levels span the
+// picture's own tones, so the tile shows the ramp in every colour of its
+// palette instead of one flat colour with the lights.
+TEST_F(TextAbstractWarhol, WarholLevelsFollowALowKeyPicture) {
+    CDADC src(SIZE{60, 40});
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const int v = x; // 0 to 59
+            src.GetDC()->SetPixel(x, y, RGB(v, v, v));
+        }
+    for (int i = 0; i < 2; ++i) // blurred, a little under a hundredth of the picture
+        src.GetDC()->SetPixel(15 + 30 * i, 20, RGB(255, 255, 255));
+    const CRender r = Render(WARHOL, src, 1, 4, [](CFilter& f) {
+        auto& wh = static_cast<CWarhol&>(f);
+        wh.m_ixTiles = 1, wh.m_iyTiles = 1, wh.m_inColors = 4, wh.m_iSplodge = 1;
+        wh.m_iHandStr = 24;
+    });
+    ASSERT_TRUE(r.bOk);
+    std::set<COLORREF> cols;
+    for (int x = 0; x < 60; ++x)
+        cols.insert(r.Pixel(x, 5));
+    EXPECT_EQ(cols.size(), 4u);
 }
