@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,6 +22,22 @@ inline void FitTitle(QWidget& dlg) {
     const QFontMetrics fm(dlg.font());
     const int iWidth = fm.horizontalAdvance(dlg.windowTitle()) * 6 / 5 + fm.height() * 5;
     dlg.setMinimumWidth(std::max(dlg.minimumWidth(), iWidth));
+}
+
+// A dialog whose form has nothing to gain from more room keeps its size
+// (window managers then offer no maximise either); it still follows its
+// contents when they change.
+inline void KeepDialogSize(QWidget& dlg) {
+    QLayout* pLayout = dlg.layout();
+    if (!pLayout) return;
+    // A fixed size follows the layout alone: a least width set before goes
+    // into the column as a strut.
+    auto* pColumn = qobject_cast<QBoxLayout*>(pLayout);
+    if (pColumn && pColumn->direction() == QBoxLayout::TopToBottom && dlg.minimumWidth() > 0) {
+        const QMargins m = pColumn->contentsMargins();
+        pColumn->addStrut(dlg.minimumWidth() - m.left() - m.right());
+    }
+    pLayout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace ui

@@ -50,6 +50,7 @@ void ShowAboutDialog(QWidget* pParent) {
     pLayout->addLayout(pTop, 1);
     pLayout->addWidget(pButtons);
     dlg.setMinimumWidth(380);
+    KeepDialogSize(dlg);
     dlg.exec();
 }
 

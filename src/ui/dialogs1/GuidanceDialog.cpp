@@ -46,6 +46,7 @@ CGuidanceDialog::CGuidanceDialog(QWidget* pParent, int iPicture, const QString& 
     setFixedWidth(480);
     auto* pHelp = new QShortcut(QKeySequence::HelpContents, this);
     connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this, "Tips"); });
+    KeepDialogSize(*this);
 }
 
 void ShowGuidance(QWidget* pParent, int iPicture, const QString& szText) {

@@ -102,6 +102,7 @@ CTipsDialog::CTipsDialog(QWidget* pParent, int iTipCount)
     auto* pHelp = new QShortcut(QKeySequence::HelpContents, this);
     connect(pHelp, &QShortcut::activated, this, [this] { OpenHelp(this, "Tips"); });
     ShowTip();
+    KeepDialogSize(*this);
 }
 
 void CTipsDialog::NextTip() {

@@ -34,6 +34,7 @@ CBorderDialog::CBorderDialog(double dPercent, COLORREF col, QWidget* pParent)
     pLayout->addWidget(MakeOkCancel(*this));
     InstallHelpKey(*this, "Border Size and Color");
     setMinimumWidth(320);
+    KeepDialogSize(*this);
 }
 
 bool RunBorderDialog(QWidget* pParent, double& dPercent, COLORREF& col) {

@@ -53,6 +53,7 @@ CImagePropertiesDialog::CImagePropertiesDialog(const CImageProperties& props, QW
     pLayout->addWidget(pButtons);
     InstallHelpKey(*this, "Image Properties");
     setMinimumWidth(300);
+    KeepDialogSize(*this);
 }
 
 QString CImagePropertiesDialog::Text(int i) const {

@@ -46,6 +46,7 @@ CImageQualityDialog::CImageQualityDialog(int iWidth, int iHeight, int iAALevel, 
     m_pNormal->setAutoExclusive(true), m_pHigh->setAutoExclusive(true);
     connect(m_pNormal, &QRadioButton::clicked, this, [this] { m_iLevel = 1; });
     connect(m_pHigh, &QRadioButton::clicked, this, [this] { m_iLevel = 2; });
+    KeepDialogSize(*this);
 }
 
 void CImageQualityDialog::accept() {

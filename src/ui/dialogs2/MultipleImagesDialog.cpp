@@ -57,6 +57,7 @@ CMultipleImagesDialog::CMultipleImagesDialog(const CMultipleImagesRequest& req, 
     pLayout->addWidget(MakeHint("F1 for help on multiple images", this));
     pLayout->addWidget(MakeOkCancel(*this));
     InstallHelpKey(*this, "Multiple Image Settings");
+    KeepDialogSize(*this);
 }
 
 void CMultipleImagesDialog::SelectMode(int iMode) {

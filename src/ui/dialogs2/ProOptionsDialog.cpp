@@ -48,6 +48,7 @@ CProOptionsDialog::CProOptionsDialog(int iJpgQuality, bool bWizOn, bool bAskResi
     pLayout->addWidget(MakeHint("F1 for help on PRO version options", this));
     pLayout->addWidget(MakeOkCancel(*this, "&OK", "&Cancel"));
     InstallHelpKey(*this, "PRO Options");
+    KeepDialogSize(*this);
 }
 
 bool CProOptionsDialog::WizOn() const {

@@ -96,6 +96,7 @@ CResizeDialog::CResizeDialog(const CResizeRequest& req, QWidget* pParent)
     connect(m_pLock, &QCheckBox::toggled, this, &CResizeDialog::OnLock);
     OnLock();
     UpdateMemory();
+    KeepDialogSize(*this);
 }
 
 QString CResizeDialog::MemoryText() const {

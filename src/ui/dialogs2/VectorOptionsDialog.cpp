@@ -33,6 +33,7 @@ CVectorOptionsDialog::CVectorOptionsDialog(double dBorderPercent, QWidget* pPare
     pLayout->addWidget(MakeOkCancel(*this));
     InstallHelpKey(*this, "Vector Output Options");
     setMinimumWidth(320);
+    KeepDialogSize(*this);
 }
 
 bool RunVectorOptionsDialog(QWidget* pParent, double& dBorderPercent) {

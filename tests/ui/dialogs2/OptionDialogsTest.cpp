@@ -274,8 +274,9 @@ TEST_F(OptionDialogsTest, F1AsksThePortForTheDialogsHelp) {
     QTest::keyClick(&dlg, Qt::Key_F1);
     EXPECT_EQ(m_Port.helpTopics, (std::vector<std::string>{"Image Quality"}));
     EXPECT_TRUE(dlg.isVisible());
-    // Wide enough for its whole title.
+    // Wide enough for its whole title, and of one size (no maximising a form).
     EXPECT_GT(dlg.width(), dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
 }
 
 TEST_F(OptionDialogsTest, AreaSelectionSmoothingAndPreview) {

@@ -375,8 +375,8 @@ TEST_F(MainFrameTest, TitlesFollowThePictureShownAndStepsWaitForIt) {
     Key(Qt::Key_Left);
     ASSERT_TRUE(m_App.IsThreadRunning());
     EXPECT_EQ(pChild->View()->Image(), pictureAt3);
-    EXPECT_EQ(m_pFrame->windowTitle(), mainAt3);
-    EXPECT_EQ(pChild->windowTitle(), childAt3);
+    EXPECT_EQ(m_pFrame->windowTitle().toStdString(), mainAt3.toStdString());
+    EXPECT_EQ(pChild->windowTitle().toStdString(), childAt3.toStdString());
     Key(Qt::Key_Left);
     Key(Qt::Key_Left);
     ASSERT_TRUE(QTest::qWaitFor(
