@@ -17,10 +17,10 @@ inline Qt::WindowFlags DialogFlags() {
 
 // Makes a small dialog wide enough for its whole title: window managers cut a
 // title to the window's width. The frame's font is not ours to know, so the
-// text gets a bold font's room plus space for the icon and the close button.
+// text gets a bold font's room plus space for the icon and up to three buttons.
 inline void FitTitle(QWidget& dlg) {
     const QFontMetrics fm(dlg.font());
-    const int iWidth = fm.horizontalAdvance(dlg.windowTitle()) * 6 / 5 + fm.height() * 5;
+    const int iWidth = fm.horizontalAdvance(dlg.windowTitle()) * 13 / 10 + fm.height() * 8;
     dlg.setMinimumWidth(std::max(dlg.minimumWidth(), iWidth));
 }
 

@@ -503,9 +503,15 @@ void CMainFrame::WidenToToolbar() {
     if (m_pToolBar->isHidden()) return;
     int iWant =
         m_pToolBar->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
-    if (const QScreen* pScreen = screen())
-        iWant = std::min(iWant, pScreen->availableGeometry().width());
-    if (width() < iWant) resize(iWant, height());
+    const QScreen* pScreen = screen();
+    const QRect avail = pScreen ? pScreen->availableGeometry() : QRect();
+    if (pScreen) iWant = std::min(iWant, avail.width());
+    if (width() >= iWant) return;
+    resize(iWant, height());
+    // Wider, it may now reach past the screen's right edge: move it back in.
+    const int iOuter = iWant + frameGeometry().width() - geometry().width();
+    if (pScreen && frameGeometry().left() + iOuter > avail.right() + 1)
+        move(std::max(avail.left(), avail.right() + 1 - iOuter), y());
 }
 
 void CMainFrame::SetTabbedWindows(bool bTabbed) {
