@@ -432,14 +432,16 @@ TEST(Cli, WizardRunsRepeatAndTheirManifestRemakesEveryPicture) {
     ASSERT_EQ(RunCli("wizard " + SAMPLE + " -n 28 -o " + b + " --seed 9 --aa 1").iExit, 0);
     const std::vector<std::string> lines = ManifestLines(a);
     ASSERT_EQ(lines.size(), 28u);
-    std::set<std::string> effects;
+    std::vector<std::string> effects;
     for (const std::string& line : lines) {
         const std::string szPng = Field(line, 0);
-        effects.insert(Field(line, 1));
+        effects.push_back(Field(line, 1));
         EXPECT_EQ(ReadWholeFile(a + "/" + szPng), ReadWholeFile(b + "/" + szPng)) << szPng;
     }
-    // The least-used effects first: no effect twice before all were used.
-    EXPECT_GE(effects.size(), 14u);
+    // The least-used effects first: the effects a new document shows first
+    // (eight of them are built) come once each before any comes again.
+    const std::set<std::string> firstRound(effects.begin(), effects.begin() + 8);
+    EXPECT_EQ(firstRound.size(), 8u);
     // Each line's command makes its picture again.
     for (int i : {0, 13, 27}) {
         std::string szCommand = Field(lines[static_cast<size_t>(i)], 4);
