@@ -1,5 +1,6 @@
 #include "MivoApp.h"
 
+#include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "doc/ImageCache.h"
@@ -41,6 +42,9 @@ bool CMivoApp::StartUp(const CStartOptions& options) {
     CStartOptions opts = options;
     opts.afterFolders = [this, hook = options.afterFolders](const CFolders& folders) {
         TheImageCache().SetTempFolder(folders.szTempDir);
+        // Files a killed or crashed writer left half-written go at start-up.
+        RemoveStaleTempFiles(folders.szTempDir);
+        RemoveStaleTempFiles(folders.szPresetsDir);
         SetImageCacheSize(IMAGE_CACHE_APP_SIZE);
         SetPresetsFolder(folders.szPresetsDir);
         SetTexturesFolder(folders.szTexturesDir);

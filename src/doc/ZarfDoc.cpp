@@ -10,6 +10,7 @@
 #include "engine/FilterRegistry.h"
 #include "imaging/DADC.h"
 #include "imaging/ImageFiles.h"
+#include "imaging/MemoryBudget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -554,6 +555,15 @@ void CZarfFilterDoc::RunFilterImageThread(const CVectorSettings* pVector) {
     }
     m_szVectorFile = pVector ? pVector->szFileName : std::string();
     if (!EnoughMemory() && m_Batcher.GetImagesToDo() >= 2) {
+        StopMulti();
+        return;
+    }
+    // A picture the machine cannot hold is refused before the worker starts,
+    // with its size and the memory it needs, rather than failing half-way.
+    const std::string szRefusal =
+        MemoryRefusal(m_pOrgDC->Width(), m_pOrgDC->Height(), m_iAALevel, AvailableMemoryBytes());
+    if (!szRefusal.empty()) {
+        Message("Not enough memory for this picture:\n%s.", szRefusal.c_str());
         StopMulti();
         return;
     }

@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <unistd.h>
+
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -487,6 +493,18 @@ TEST(ApplicationTest, StartUpAndNormalExitLeaveNoTemporaryFiles) {
         EXPECT_TRUE(std::filesystem::exists(app.Folders().szPresetsDir + "/Default.zrf"));
         app.ShutDown();
         EXPECT_EQ(tmpFiles(), 0);
+
+        // A file a killed writer left half-written goes at the next start.
+        const pid_t dead = ::fork();
+        if (dead == 0) ::_exit(0);
+        ::waitpid(dead, nullptr, 0);
+        const std::string szStale =
+            szTemp + "/.cache.bmp." + std::to_string(dead) + ".0.zarfex-tmp";
+        std::ofstream(szStale) << "half";
+        CMivoApp again;
+        ASSERT_TRUE(again.StartUp(options));
+        EXPECT_FALSE(std::filesystem::exists(szStale));
+        again.ShutDown();
     }
     std::string szValue;
     EXPECT_TRUE(std::filesystem::exists(dir.File("registry")));
