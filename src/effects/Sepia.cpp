@@ -108,13 +108,16 @@ bool CSepia::Apply(FilterContext& ctx) {
 bool CSepia::DrawFrame(FilterContext& ctx) {
     CDADC& dst = *ctx.pdcFil;
     const int W = dst.Width(), H = dst.Height();
-    SetStatusText(ctx.progress, "Framing");
+    // The frame is the last stage: it shows its own progress from the start,
+    // so the bar does not sit at the end while it runs.
+    SetPercent(ctx.progress, 0, 100, 0, "Framing");
     CDADC* pFrame = DadcPool().AcquireBySize(dst.Size());
     if (!pFrame) {
         ZLog(LOG_PENDING, "Sepia: no surface free for the frame");
         return true;
     }
     pFrame->GetDC()->FillSolidRect(0, 0, W, H, m_colFrame);
+    SetPercent(ctx.progress, 0, 100, 25);
     const int fw = BorderSizeFromPercent(m_FrameWidthPcent, dst.Size());
     std::unique_ptr<CMaskDC> pMask = Create1bppDC(dst.Size());
     if (!pMask) {
@@ -147,7 +150,7 @@ bool CSepia::DrawFrame(FilterContext& ctx) {
         if (bInside) pDC->Ellipse(fw, fw, W - fw, H - fw);
         break;
     }
-    SetStatusText(ctx.progress, "Transing....");
+    SetPercent(ctx.progress, 0, 100, 50, "Transing....");
     bool bOk = true;
     if (!MaskedCopy(&dst, pFrame, pDC)) {
         // The frame code is shared with Blue China, whose name the message keeps.
@@ -155,6 +158,7 @@ bool CSepia::DrawFrame(FilterContext& ctx) {
         if (ctx.progress) ctx.progress->RequestAbort();
         bOk = false;
     }
+    SetPercent(ctx.progress, 0, 100, 100);
     pMask.reset();
     DadcPool().Release(pFrame);
     return bOk;
