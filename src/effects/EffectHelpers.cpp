@@ -239,3 +239,152 @@ bool PaintFieldThroughTable(CDADC& dst, const std::uint8_t* pFF, SIZE sz, int aa
     }
     return true;
 }
+
+void SampleBilinear(const CDADC& src, double x, double y, float bgr[3]) {
+    const int w = src.Width(), h = src.Height();
+    x = std::clamp(x, 0.0, double(w - 1));
+    y = std::clamp(y, 0.0, double(h - 1));
+    const int x0 = std::min(int(x), w - 1), y0 = std::min(int(y), h - 1);
+    const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    const float fx = float(x - x0), fy = float(y - y0);
+    const std::uint8_t* a = src.Row(y0) + std::size_t(x0) * 3;
+    const std::uint8_t* b = src.Row(y0) + std::size_t(x1) * 3;
+    const std::uint8_t* c = src.Row(y1) + std::size_t(x0) * 3;
+    const std::uint8_t* d = src.Row(y1) + std::size_t(x1) * 3;
+    for (int k = 0; k < 3; ++k) {
+        const float top = a[k] + (b[k] - a[k]) * fx;
+        const float bottom = c[k] + (d[k] - c[k]) * fx;
+        bgr[k] = top + (bottom - top) * fy;
+    }
+}
+
+std::uint32_t HashNoise(std::uint32_t key, int x, int y) {
+    std::uint32_t v = key ^ (std::uint32_t(x) * 0x9E3779B1u) ^ (std::uint32_t(y) * 0x85EBCA77u);
+    v ^= v >> 16;
+    v *= 0x85EBCA6Bu;
+    v ^= v >> 13;
+    v *= 0xC2B2AE35u;
+    v ^= v >> 16;
+    return v;
+}
+
+namespace {
+
+// One pass along lines of n samples spaced by step (in floats), each channel.
+void BoxLine(float* p, int n, std::ptrdiff_t step, int iChannels, int r, std::vector<float>& tmp) {
+    tmp.resize(std::size_t(n));
+    const float fNorm = 1.0f / float(2 * r + 1);
+    for (int c = 0; c < iChannels; ++c) {
+        float* q = p + c;
+        for (int i = 0; i < n; ++i)
+            tmp[std::size_t(i)] = q[i * step];
+        auto at = [&](int i) { return tmp[std::size_t(std::clamp(i, 0, n - 1))]; };
+        double sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += at(i);
+        for (int i = 0; i < n; ++i) {
+            q[i * step] = float(sum) * fNorm;
+            sum += at(i + r + 1) - at(i - r);
+        }
+    }
+}
+
+} // namespace
+
+void BoxBlur(float* pMap, SIZE sz, int iChannels, int r, int iPasses) {
+    if (!pMap || sz.cx <= 0 || sz.cy <= 0 || r <= 0) return;
+    const int rx = std::min(r, sz.cx), ry = std::min(r, sz.cy);
+    std::vector<float> tmp;
+    for (int pass = 0; pass < iPasses; ++pass) {
+        for (int y = 0; y < sz.cy; ++y)
+            BoxLine(pMap + std::size_t(y) * sz.cx * iChannels, sz.cx, iChannels, iChannels, rx,
+                    tmp);
+        for (int x = 0; x < sz.cx; ++x)
+            BoxLine(pMap + std::size_t(x) * iChannels, sz.cy, std::ptrdiff_t(sz.cx) * iChannels,
+                    iChannels, ry, tmp);
+    }
+}
+
+float MapBilinear(const float* pMap, SIZE sz, int iChannels, int c, double x, double y) {
+    x = std::clamp(x, 0.0, double(sz.cx - 1));
+    y = std::clamp(y, 0.0, double(sz.cy - 1));
+    const int x0 = std::min(int(x), sz.cx - 1), y0 = std::min(int(y), sz.cy - 1);
+    const int x1 = std::min(x0 + 1, sz.cx - 1), y1 = std::min(y0 + 1, sz.cy - 1);
+    const float fx = float(x - x0), fy = float(y - y0);
+    auto at = [&](int xx, int yy) { return pMap[(std::size_t(yy) * sz.cx + xx) * iChannels + c]; };
+    const float a = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
+    const float b = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
+    return a + (b - a) * fy;
+}
+
+CValueNoise::CValueNoise(int iCellsX, int iCellsY, int iOctaves) {
+    int nx = std::max(1, iCellsX), ny = std::max(1, iCellsY);
+    for (int o = 0; o < std::max(1, iOctaves); ++o, nx *= 2, ny *= 2) {
+        Octave oct{nx, ny, {}};
+        oct.v.resize(std::size_t(nx + 1) * (ny + 1));
+        for (float& f : oct.v)
+            f = RandomDraw() / 32767.0f;
+        m_Octaves.push_back(std::move(oct));
+    }
+}
+
+double CValueNoise::At(double u, double v) const {
+    double sum = 0, amp = 1, norm = 0;
+    for (const Octave& o : m_Octaves) {
+        const double x = std::clamp(u, 0.0, 1.0) * o.nx, y = std::clamp(v, 0.0, 1.0) * o.ny;
+        const int x0 = std::min(int(x), o.nx - 1), y0 = std::min(int(y), o.ny - 1);
+        const double fx = SmoothStep(0, 1, x - x0), fy = SmoothStep(0, 1, y - y0);
+        auto at = [&](int xx, int yy) { return o.v[std::size_t(yy) * (o.nx + 1) + xx]; };
+        const double a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
+        const double b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
+        sum += amp * (a + (b - a) * fy);
+        norm += amp;
+        amp *= 0.5;
+    }
+    return sum / norm;
+}
+
+void RgbToHsvF(float r, float g, float b, float& h, float& s, float& v) {
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+    v = mx;
+    s = mx > 0 ? d / mx : 0;
+    if (d <= 0) {
+        h = 0;
+        return;
+    }
+    if (mx == r)
+        h = 60 * (g - b) / d;
+    else if (mx == g)
+        h = 60 * (2 + (b - r) / d);
+    else
+        h = 60 * (4 + (r - g) / d);
+    if (h < 0) h += 360;
+}
+
+void HsvToRgbF(float h, float s, float v, float& r, float& g, float& b) {
+    h = std::fmod(h, 360.0f);
+    if (h < 0) h += 360;
+    const float hh = h / 60;
+    const int i = std::min(int(hh), 5);
+    const float f = hh - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    switch (i) {
+    case 0:
+        r = v, g = t, b = p;
+        break;
+    case 1:
+        r = q, g = v, b = p;
+        break;
+    case 2:
+        r = p, g = v, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = v;
+        break;
+    case 4:
+        r = t, g = p, b = v;
+        break;
+    default:
+        r = v, g = p, b = q;
+        break;
+    }
+}

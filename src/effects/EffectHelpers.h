@@ -98,3 +98,48 @@ struct FilterContext;
 bool PaintFieldThroughTable(CDADC& dst, const std::uint8_t* pFF, SIZE sz, int aa,
                             const COLORREF* pColours, FilterContext& ctx, int iLow, int iHigh,
                             const char* pszStatus);
+
+// The colour at source point (x, y), pixel centres at whole numbers,
+// interpolated between the four nearest pixels; points outside are clamped
+// to the border. Writes b, g, r as floats 0..255.
+void SampleBilinear(const CDADC& src, double x, double y, float bgr[3]);
+
+// Order-independent per-pixel randomness: a 32-bit hash of a key drawn once
+// and a position.
+std::uint32_t HashNoise(std::uint32_t key, int x, int y);
+
+// A separable running-sum box blur of a float map with interleaved channels,
+// radius r (clamped to the map), repeated passes; 2 or 3 passes come close to
+// a Gaussian. Edges repeat their last value.
+void BoxBlur(float* pMap, SIZE sz, int iChannels, int r, int iPasses);
+
+// A float map read bilinearly at (x, y) in map pixels, clamped at the edges.
+float MapBilinear(const float* pMap, SIZE sz, int iChannels, int c, double x, double y);
+
+// Fractal value noise: a lattice of random values drawn from the shared
+// generator when built (all octaves, coarse first); At(u, v) gives 0..1 at
+// image fractions u, v, smoothstep-interpolated, octave gain 0.5.
+class CValueNoise {
+public:
+    CValueNoise(int iCellsX, int iCellsY, int iOctaves);
+    double At(double u, double v) const;
+
+private:
+    struct Octave {
+        int nx, ny;
+        std::vector<float> v;
+    };
+    std::vector<Octave> m_Octaves;
+};
+
+// Colour conversions per pixel, hue 0..360 (wrapped first), s and v 0..1;
+// no warnings for hues out of range.
+void RgbToHsvF(float r, float g, float b, float& h, float& s, float& v);
+void HsvToRgbF(float h, float s, float v, float& r, float& g, float& b);
+
+// 0 below e0, 1 above e1, a smooth cubic between.
+inline double SmoothStep(double e0, double e1, double x) {
+    double t = (x - e0) / (e1 - e0);
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return t * t * (3 - 2 * t);
+}

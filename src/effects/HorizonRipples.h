@@ -9,6 +9,9 @@ public:
     const char* GetName() const override { return "Horizon Ripples"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     COLORREF m_colWater = 0;
     double m_RippleFreq = 0.0;
