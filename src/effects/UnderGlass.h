@@ -10,6 +10,9 @@ public:
     const char* GetName() const override { return "Under Glass"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     COLORREF m_colGlass = 0;
     COLORREF m_colFrame = 0;
