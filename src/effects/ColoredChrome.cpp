@@ -71,8 +71,19 @@ bool CColoredChrome::Apply(FilterContext& ctx) {
     if (!pFF) return false;
     const std::size_t n = std::size_t(sz.cx) * sz.cy;
     std::vector<float> vHeight(n), vSlope(n);
+    // Heights by rank, not by level: a dark night scene or a pale snowfield
+    // spreads its few levels over all the bands instead of one flat plate.
+    std::vector<double> vRank(256, 0.0);
     for (std::size_t i = 0; i < n; ++i)
-        vHeight[i] = pFF[i] / 255.0f;
+        vRank[pFF[i]] += 1;
+    double dBelow = 0;
+    for (double& d : vRank) {
+        const double dCount = d;
+        d = dBelow / double(n); // the darkest level stays mirror-black
+        dBelow += dCount;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        vHeight[i] = float(0.5 * pFF[i] / 255.0 + 0.5 * vRank[pFF[i]]);
     ReleaseForceFieldRam(pFF);
     // Without this pre-blur flat noisy areas break into confetti contours.
     const int r = std::max(1, int(std::lround(PercentOfDiagonal(0.5, sz))));
