@@ -1,5 +1,24 @@
 #include "CharcoalSketch.h"
 
+#include "EffectHelpers.h"
+#include "base/Log.h"
+#include "base/ZrfMath.h"
+#include "engine/ForceField.h"
+#include "engine/HsvSelection.h"
+#include "engine/Textures.h"
+#include "imaging/DADC.h"
+#include "imaging/DadcPool.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 const char* const STATUS_TEXTS[] = {nullptr};
@@ -10,6 +29,109 @@ const CFilterInfo INFO = {.iDialogId = 325,
                           .ppszStatusTexts = STATUS_TEXTS,
                           .ppszStageTexts = STAGE_TEXTS,
                           .iPreviewLevel = 1};
+
+std::uint8_t Clamp8(double v) {
+    return std::uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v + 0.5));
+}
+
+// The texture names with the prefix, sorted, so that a random pick is the same
+// on every machine holding the same files.
+std::vector<std::string> TextureFiles(const char* pszPrefix) {
+    std::vector<std::string> v;
+    std::error_code ec;
+    const std::string szPre = pszPrefix;
+    for (const auto& e : std::filesystem::directory_iterator(GetTexturesFolder(), ec)) {
+        std::string s = e.path().filename().string();
+        if (s.size() < szPre.size() + 4) continue;
+        auto lower = [](std::string x) {
+            for (char& ch : x)
+                ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            return x;
+        };
+        const std::string l = lower(s), lp = lower(szPre);
+        if (l.compare(0, lp.size(), lp) != 0 || l.substr(l.size() - 4) != ".jpg") continue;
+        v.push_back(s.substr(0, s.find('.')));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The level L at which the pixels with values >= L first reach pcent % of all
+// pixels; 256 (nothing) for 0 %.
+int LevelFromTop(const std::uint8_t* pMap, std::size_t n, double dPcent) {
+    if (dPcent <= 0) return 256;
+    std::size_t hist[256] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        ++hist[pMap[i]];
+    const double dWant = dPcent / 100.0 * double(n);
+    double dSum = 0;
+    for (int L = 255; L > 0; --L) {
+        dSum += double(hist[L]);
+        if (dSum >= dWant) return L;
+    }
+    return 0;
+}
+
+// A texture laid over the destination: its colours, raw luminance, and a grain
+// 0..255 stretched between the tile's 1st and 99th percentile (the shipped
+// tiles are pale and flat, so the raw tile hardly shows).
+struct CGrain {
+    std::vector<std::uint8_t> vTile; // b, g, r per destination pixel
+    std::vector<float> vLum;
+    std::vector<std::uint8_t> vGrain;
+};
+
+void AcquireGrain(const char* pszName, SIZE szDest, int aa, SIZE szSrc, CGrain& out) {
+    const std::size_t n = std::size_t(szDest.cx) * szDest.cy;
+    out.vTile.assign(n * 3, 0);
+    out.vLum.assign(n, 0);
+    out.vGrain.assign(n, 0);
+    // The weave keeps its size relative to the picture at every level and size.
+    const double dDiag = std::hypot(double(szSrc.cx), double(szSrc.cy));
+    const int iStretch = aa * std::max(1, int(std::lround(dDiag / 1400)));
+    CDADC* pTex = AcquireTexture(pszName, szDest, iStretch);
+    if (pTex) {
+        for (int y = 0; y < szDest.cy; ++y) {
+            const std::uint8_t* p = pTex->Row(y);
+            std::copy(p, p + std::size_t(szDest.cx) * 3,
+                      &out.vTile[std::size_t(y) * szDest.cx * 3]);
+        }
+        DadcPool().Release(pTex);
+    } else {
+        static std::mutex s_Mutex;
+        static std::set<std::string> s_Logged;
+        {
+            const std::lock_guard<std::mutex> lock(s_Mutex);
+            if (s_Logged.insert(pszName).second) ZLog(LOG_TRACE, "Texture %s not found", pszName);
+        }
+        // A paper of soft value-noise fibres with a fine tooth.
+        const int cx = 150, cy = std::max(1, int(std::lround(150.0 * szDest.cy / szDest.cx)));
+        const CValueNoise paper(cx, cy, 2);
+        const std::uint32_t key = std::uint32_t(RandomDraw());
+        for (int y = 0; y < szDest.cy; ++y)
+            for (int x = 0; x < szDest.cx; ++x) {
+                const double v = paper.At((x + 0.5) / szDest.cx, (y + 0.5) / szDest.cy);
+                const double tooth = (HashNoise(key, x / aa, y / aa) & 255) / 255.0;
+                const double f = 0.9 + 0.14 * (0.7 * v + 0.3 * tooth);
+                std::uint8_t* q = &out.vTile[(std::size_t(y) * szDest.cx + x) * 3];
+                q[0] = Clamp8(220 * f), q[1] = Clamp8(230 * f), q[2] = Clamp8(235 * f);
+            }
+    }
+    std::size_t hist[256] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* q = &out.vTile[3 * i];
+        out.vLum[i] = 0.114f * q[0] + 0.587f * q[1] + 0.299f * q[2];
+        ++hist[std::min(255, int(out.vLum[i]))];
+    }
+    int lo = 0, hi = 255;
+    for (std::size_t s = 0; lo < 255 && (s += hist[lo]) < n / 100;)
+        ++lo;
+    for (std::size_t s = 0; hi > 0 && (s += hist[hi]) < n / 100;)
+        --hi;
+    const double dSpan = std::max(4, hi - lo);
+    for (std::size_t i = 0; i < n; ++i)
+        out.vGrain[i] = Clamp8((out.vLum[i] - lo) * 255.0 / dSpan);
+}
 
 } // namespace
 
@@ -28,4 +150,97 @@ void CCharcoalSketch::Describe(CParamTable& t) {
     t.Text("m_szTexture", m_szTexture, 264, "Charcoal-Type-I")
         .Caption("Texture")
         .Show(EShowAs::TextureList, "Charcoal");
+}
+
+void CCharcoalSketch::AutoChoose(CHsvSelection& hsv, SIZE) {
+    m_iWhiteThreshPcent = RandomInt(10, 40);
+    m_iBlackThreshPcent = RandomInt(std::max(60, m_iWhiteThreshPcent + 20), 92);
+    m_iBkgForcePcent = RandomInt(0, 50);
+    const std::vector<std::string> vNames = TextureFiles("Charcoal");
+    if (!vNames.empty()) {
+        const std::string& s = vNames[std::size_t(RandomInt(0, int(vNames.size()) - 1))];
+        std::snprintf(m_szTexture, sizeof m_szTexture, "%s", s.c_str());
+    }
+    hsv.SetInvert(false);
+    hsv.SetSmooth(RandomInt(0, 2));
+}
+
+bool CCharcoalSketch::Apply(FilterContext& ctx) {
+    const CDADC& src = *ctx.pdcIn;
+    CDADC& dst = *ctx.pdcFil;
+    const SIZE sz = src.Size();
+    const int aa = ctx.GetAALevel();
+    const int W = dst.Width(), H = dst.Height();
+    SetStatusText(ctx.progress, "Charcoal sketching...");
+    SetPercent(ctx.progress, 0, 100, 0);
+
+    std::uint8_t* pFF = CreateForceField(&src, ctx.hsv, ctx.progress);
+    if (!pFF) return false;
+    const std::size_t n = std::size_t(sz.cx) * sz.cy;
+    std::vector<float> vF(n);
+    for (std::size_t i = 0; i < n; ++i)
+        vF[i] = pFF[i];
+    BoxBlur(vF.data(), sz, 1, 1, 1);
+    for (std::size_t i = 0; i < n; ++i)
+        pFF[i] = Clamp8(vF[i]);
+    int iLw = LevelFromTop(pFF, n, std::clamp(m_iWhiteThreshPcent, 0, 50));
+    iLw = std::clamp(iLw, 12, 256);
+    const int iLb =
+        std::min(iLw - 12, LevelFromTop(pFF, n, std::clamp(m_iBlackThreshPcent, 50, 100)));
+
+    // Contours come from the edges of the tone map.
+    EdgeForceField(pFF, sz, ctx.progress);
+    if (!pFF) return false;
+    const int iLe = std::min(250, LevelFromTop(pFF, n, 12));
+    std::vector<float> vE(n);
+    for (std::size_t i = 0; i < n; ++i)
+        vE[i] = pFF[i];
+    ReleaseForceFieldRam(pFF);
+    if (ctx.AbortRequested()) return false;
+
+    CGrain grain;
+    AcquireGrain(m_szTexture, dst.Size(), aa, sz, grain);
+
+    // Strokes: tones smeared along one hatching direction, bent a little by noise.
+    const double dAngle = RandomReal(35, 65) * 3.14159265358979 / 180;
+    const CValueNoise bend(3, 3, 1);
+    const double dStep = std::max(0.5, PercentOfDiagonal(0.15, sz));
+
+    std::vector<float> vS(vF);
+    BoxBlur(vS.data(), sz, 1, std::max(1, int(std::lround(PercentOfDiagonal(1.5, sz)))), 2);
+    const double dHaze = std::clamp(m_iBkgForcePcent, 0, 50) / 100.0 * 0.6;
+    const double dSpan = std::max(1, iLw - iLb);
+
+    for (int Y = 0; Y < H; ++Y) {
+        const double fy = (Y + 0.5) / aa - 0.5, v = (Y + 0.5) / H;
+        std::uint8_t* pOut = dst.Row(Y);
+        for (int X = 0; X < W; ++X) {
+            const double fx = (X + 0.5) / aa - 0.5, u = (X + 0.5) / W;
+            const double a = dAngle + (bend.At(u, v) - 0.5) * 2 * (10 * 3.14159265358979 / 180);
+            const double dx = std::cos(a) * dStep, dy = -std::sin(a) * dStep;
+            double t = 0;
+            for (int k = -3; k <= 3; ++k)
+                t += MapBilinear(vF.data(), sz, 1, 0, fx + k * dx, fy + k * dy);
+            t /= 7;
+            const std::size_t di = std::size_t(Y) * W + X;
+            const double g = grain.vGrain[di] / 255.0;
+            const double tau = std::clamp((t - iLb) / dSpan, 0.0, 1.0);
+            double c =
+                std::clamp(1.35 * (1 - tau) + 0.7 * (0.5 - g) * (1 - 0.6 * tau) - 0.22, 0.0, 1.0);
+            const double e = MapBilinear(vE.data(), sz, 1, 0, fx, fy);
+            c += std::clamp(2.5 * (e - iLe) / std::max(1, 255 - iLe), 0.0, 1.0) *
+                 (0.55 + 0.45 * (1 - g));
+            c = std::pow(std::clamp(c, 0.0, 1.0), 0.8);
+            const double s = MapBilinear(vS.data(), sz, 1, 0, fx, fy);
+            const double p = 1 - dHaze * (1 - s / 255);
+            const std::uint8_t* q = &grain.vTile[3 * di];
+            pOut[3 * X] = Clamp8(q[0] * p * (1 - c) + 31 * c);
+            pOut[3 * X + 1] = Clamp8(q[1] * p * (1 - c) + 33 * c);
+            pOut[3 * X + 2] = Clamp8(q[2] * p * (1 - c) + 36 * c);
+        }
+        SetPercent(ctx.progress, 0, 100, int(std::int64_t(Y) * 100 / H));
+        if (ctx.AbortRequested()) break;
+    }
+    SetPercent(ctx.progress, 0, 100, 101, "");
+    return !ctx.AbortRequested();
 }
