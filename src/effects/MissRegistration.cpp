@@ -1,6 +1,7 @@
 #include "MissRegistration.h"
 
 #include "EffectHelpers.h"
+#include "Paper.h"
 #include "base/ZrfMath.h"
 #include "engine/ForceField.h"
 #include "imaging/DADC.h"
@@ -42,20 +43,6 @@ void CMissRegistration::Describe(CParamTable& t) {
         .Limits(0.5, 25)
         .Caption("Slip (fifths of % of the diagonal)");
 }
-
-namespace {
-
-// The value above which the given share (0..1) of the map lies.
-float LevelFromTop(const std::vector<float>& v, double dShare) {
-    std::vector<float> vSorted(v);
-    const std::size_t n = vSorted.size();
-    const std::size_t k =
-        std::min(n - 1, std::size_t(double(n) * std::clamp(1 - dShare, 0.0, 1.0)));
-    std::nth_element(vSorted.begin(), vSorted.begin() + std::ptrdiff_t(k), vSorted.end());
-    return vSorted[k];
-}
-
-} // namespace
 
 void CMissRegistration::AutoChoose(CHsvSelection& hsv, SIZE) {
     m_Bkg = CBkg();

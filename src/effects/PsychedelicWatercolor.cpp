@@ -1,6 +1,7 @@
 #include "PsychedelicWatercolor.h"
 
 #include "EffectHelpers.h"
+#include "Paper.h"
 #include "base/ZrfMath.h"
 #include "imaging/DADC.h"
 
@@ -33,16 +34,6 @@ void CPsychedelicWatercolor::Describe(CParamTable& t) {
 }
 
 namespace {
-
-// The value above which the given share (0..1) of the map lies.
-float LevelFromTop(const std::vector<float>& v, double dShare) {
-    std::vector<float> vSorted(v);
-    const std::size_t n = vSorted.size();
-    const std::size_t k =
-        std::min(n - 1, std::size_t(double(n) * std::clamp(1 - dShare, 0.0, 1.0)));
-    std::nth_element(vSorted.begin(), vSorted.begin() + std::ptrdiff_t(k), vSorted.end());
-    return vSorted[k];
-}
 
 // Edge-preserving simplification: each pixel takes the mean colour of the
 // one of its four corner squares whose luminance varies least. Running sums
