@@ -3,8 +3,8 @@
 // photo is bench/data/photo-12mp.bmp (bench/make-photo.sh); the 1-megapixel
 // one is made from it by the project's own resize.
 #include "effects/Effects.h"
-#include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 #include "imaging/ImageFiles.h"

@@ -4,7 +4,7 @@
 // allocation (-rss_limit_mb) there is a finding.
 #include "base/MessageBox.h"
 #include "effects/Effects.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 

@@ -6,8 +6,8 @@
 #include "doc/ImageCache.h"
 #include "doc/MivoApp.h"
 #include "doc/ScriptedUiPort.h"
-#include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Pipeline.h"
 #include "imaging/DADC.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 // zarfex-cli sheet: every effect (or a chosen few) on one contact sheet, each
 // thumbnail labelled with its effect's name.
 #include "CliUtil.h"
-#include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 

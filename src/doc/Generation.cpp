@@ -2,8 +2,8 @@
 
 #include "base/Log.h"
 #include "base/MessageBox.h"
-#include "engine/FilSpec.h"
 #include "engine/Filter.h"
+#include "engine/Pipeline.h"
 #include "imaging/DADC.h"
 #include "imaging/DadcPool.h"
 

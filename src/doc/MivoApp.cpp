@@ -4,7 +4,7 @@
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "doc/ImageCache.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 #include "engine/Textures.h"
 #include "imaging/DADC.h"
 #include "imaging/ImageFiles.h"

@@ -1,7 +1,7 @@
 #include "ScriptedUiPort.h"
 
-#include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Pipeline.h"
 #include "imaging/DADC.h"
 
 #include <cstdio>

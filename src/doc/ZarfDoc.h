@@ -12,7 +12,7 @@
 #include "doc/Generation.h"
 #include "doc/UiPort.h"
 #include "doc/ZarfView.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 
 #include <array>
 #include <memory>

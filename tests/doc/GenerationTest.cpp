@@ -5,8 +5,8 @@
 #include "TestSupport.h"
 #include "base/Log.h"
 #include "effects/Effects.h"
-#include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Pipeline.h"
 #include "imaging/DADC.h"
 #include "imaging/DadcPool.h"
 

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "base/ZrfMath.h"
 #include "effects/Effects.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 

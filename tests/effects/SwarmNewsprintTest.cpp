@@ -8,7 +8,7 @@
 #include "effects/Effects.h"
 #include "effects/Newsprint.h"
 #include "effects/Swarm.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 #include "engine/PsOp.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"

@@ -5,7 +5,7 @@
 #include "effects/Effects.h"
 #include "effects/TextPrint.h"
 #include "effects/Warhol.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 

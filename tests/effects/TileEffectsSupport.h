@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 

@@ -1,10 +1,10 @@
 // The registry, the factory and the effect specification with its apply
 // pipeline, driven end to end by a small effect that exists only here.
+#include "engine/Pipeline.h"
 #include "TestSupport.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "effects/Effects.h"
-#include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"

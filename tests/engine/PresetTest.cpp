@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 #include "base/Log.h"
 #include "effects/Effects.h"
-#include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 

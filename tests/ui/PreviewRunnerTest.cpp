@@ -4,8 +4,8 @@
 // runner's end waits for a render in the middle of its work.
 #include "common/PreviewRunner.h"
 #include "common/PreviewRender.h"
-#include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 

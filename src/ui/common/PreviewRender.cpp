@@ -2,7 +2,7 @@
 
 #include "QtImage.h"
 #include "base/Log.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 

@@ -1,7 +1,7 @@
 #include "PreviewRunner.h"
 
 #include "PreviewRender.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "common/PreviewRunner.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 
 #include <QDialog>
 #include <QImage>

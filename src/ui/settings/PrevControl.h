@@ -8,7 +8,7 @@
 #pragma once
 
 #include "common/PreviewRunner.h"
-#include "engine/FilSpec.h"
+#include "engine/Pipeline.h"
 
 #include <QImage>
 #include <QWidget>

@@ -5,8 +5,8 @@
 // copy), Cancel writes nothing.
 #pragma once
 
-#include "engine/FilSpec.h"
 #include "engine/ParamTable.h"
+#include "engine/Pipeline.h"
 
 #include <QDialog>
 

@@ -6,8 +6,8 @@
 
 #include "base/MessageBox.h"
 #include "doc/UiPort.h"
-#include "engine/FilSpec.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Pipeline.h"
 #include "imaging/DADC.h"
 #include "settings/PrevControl.h"
 

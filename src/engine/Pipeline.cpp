@@ -1,4 +1,4 @@
-#include "FilSpec.h"
+#include "Pipeline.h"
 
 #include "FilterRegistry.h"
 #include "Preset.h"

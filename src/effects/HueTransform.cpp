@@ -1,4 +1,4 @@
-#include "SpectralTransform.h"
+#include "HueTransform.h"
 
 #include "EffectHelpers.h"
 #include "base/ZrfMath.h"
