@@ -88,7 +88,6 @@ void CMivoApp::DestroyDocument(CZarfFilterDoc* pDoc) {
         std::find_if(m_Docs.begin(), m_Docs.end(), [&](const auto& p) { return p.get() == pDoc; });
     if (it == m_Docs.end()) return;
     if (pDoc->Original() && m_iOpenDocs > 0) --m_iOpenDocs;
-    if (m_pCurrentImage == pDoc->Original()) m_pCurrentImage = nullptr;
     m_Docs.erase(it);
     m_pActive = m_Docs.empty() ? nullptr : m_Docs.back().get();
 }
@@ -340,11 +339,6 @@ void CMivoApp::MagicFramer() {
 
 void CMivoApp::OnImageQuality() {
     if (m_pActive) m_pActive->OnImageQuality();
-}
-
-void CMivoApp::SetCurrentImage(const CDADC* pImage) {
-    if (!pImage) ZLog(LOG_ERROR, "SetCurrentImage with NULL original image");
-    m_pCurrentImage = pImage;
 }
 
 bool IsZoomCommand(int iId) {

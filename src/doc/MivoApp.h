@@ -131,10 +131,6 @@ public:
     void MagicFramer();
     void OnImageQuality();
 
-    // The dialogs' preview source.
-    void SetCurrentImage(const CDADC* pImage);
-    const CDADC* CurrentImage() const { return m_pCurrentImage; }
-
     // Commands: the enabling snapshot and the dispatch. Run refuses a disabled
     // command (false) the way a disabled menu entry or key does nothing.
     CCommandState CommandState() const;
@@ -161,7 +157,6 @@ private:
     // at exit is stopped and joined while the document it reads still exists.
     CGenerationThread m_Generation;
     CZarfFilterDoc* m_pActive = nullptr;
-    const CDADC* m_pCurrentImage = nullptr;
     int m_iOpenDocs = 0;
     int m_iPasteCounter = 1;
     double m_dPasteResizePercent = 100.0;

@@ -256,7 +256,6 @@ bool CZarfFilterDoc::SetDocBitmap(const CDibBytes& dib, const char* pszName, boo
     if (bChooseEffect) {
         m_FilSpec.RestoreDefaultPreset();
         m_FilSpec.Context().pdcIn = m_pOrgDC.get();
-        m_App.SetCurrentImage(m_pOrgDC.get());
         if (DoChooseFilterDlg()) GenerateNew(true);
     }
     return true;
@@ -721,7 +720,6 @@ void CZarfFilterDoc::OnSetFilter() {
         SequenceFullMessage();
         return;
     }
-    m_App.SetCurrentImage(m_pOrgDC.get());
     if (DoChooseFilterDlg()) GenerateNew(true);
 }
 
@@ -731,7 +729,6 @@ void CZarfFilterDoc::OnEffectSettings() {
         return;
     }
     if (m_iCurrImage == 0 && Entries() >= 2) m_FilSpec = m_Sequence.back();
-    m_App.SetCurrentImage(m_pOrgDC.get());
     if (m_FilSpec.DoChangeParamsDlg([this](CFilSpec& spec, CFilter& working) {
             return UiPort().EffectSettings(spec, working, m_pOrgDC.get());
         })) {
