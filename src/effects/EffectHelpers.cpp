@@ -98,6 +98,8 @@ bool Constrain(double a, double c, double lo, double hi, double& dLo, double& dH
     return dLo <= dHi;
 }
 
+} // namespace
+
 // The band of half width h round the segment p0-p1 with round caps (a
 // capsule), row by row: on each row the capsule is convex, so its cut by the
 // row's centre line is one interval, the union of the cuts of the two end
@@ -132,8 +134,6 @@ void AppendCapsuleSpans(double x0, double y0, double x1, double y1, double h, in
         if (a < b) vOut.push_back({y, a, b});
     }
 }
-
-} // namespace
 
 void AppendPenLineSpans(const gdi::CPen& pen, POINT a, POINT b, const RECT& rcClip,
                         std::vector<gdi::CRowSpan>& vOut) {

@@ -58,6 +58,12 @@ inline void PutBlock(CDADC& dst, int x, int y, int aa, std::uint8_t b, std::uint
 // then a random saturation. Three draws in that order.
 COLORREF ContrastColour(COLORREF c);
 
+// The pixels within h of the segment (x0, y0)-(x1, y1) (a round-capped band,
+// pixel centres at half units), as row spans on rows [yMin, yMax). Appends to
+// vOut; allocates only when vOut must grow.
+void AppendCapsuleSpans(double x0, double y0, double x1, double y1, double h, int yMin, int yMax,
+                        std::vector<gdi::CRowSpan>& vOut);
+
 // The pixels a pen covers along the line from a to b, as row spans within the
 // clip rectangle's rows (columns may run past it): a one-pixel pen gives the pixels of LineTo (end
 // point left out); a wider pen the round-capped band of its width about the line through the pixel
