@@ -1,6 +1,7 @@
 // zarfex-cli sheet: every effect (or a chosen few) on one contact sheet, each
 // thumbnail labelled with its effect's name.
 #include "CliUtil.h"
+#include "base/ZrfMath.h"
 #include "engine/FilterRegistry.h"
 #include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
@@ -20,23 +21,37 @@ namespace cli {
 namespace {
 
 constexpr const char* SHEET_USAGE =
-    "Usage: zarfex-cli sheet IN -o SHEET [--effects all|LIST] [--tile N] [--force]\n"
+    "Usage: zarfex-cli sheet IN -o SHEET [--effects all|LIST] [--tile N] [--aa 1|2|4]\n"
+    "                        [--random] [--seed N] [--force]\n"
     "\n"
     "Renders each effect with its default parameters on IN, scaled so that its longer\n"
-    "side is N pixels, at anti-alias level 1, and lays the thumbnails out in a grid\n"
-    "(as many columns as the square root of their number, rounded up), each with\n"
-    "the effect's name under it. A cell is N + 8 pixels wide and N + max(16, N / 8)\n"
-    "+ 8 high, with 8 more pixels on the right and at the bottom.\n"
+    "side is N pixels, and lays the thumbnails out in a grid (as many columns as the\n"
+    "square root of their number, rounded up), each with the effect's name under\n"
+    "it. A cell is N + 8 pixels wide and N + max(16, N / 8) + 8 high, with 8 more\n"
+    "pixels on the right and at the bottom. Each cell is the picture that 'render'\n"
+    "gives on the scaled copy with the same level, seed and --random.\n"
     "\n"
     "  -o, --output SHEET     the sheet to write (.bmp, .tga, .jpg, .pcx or .png)\n"
     "  -e, --effects all|LIST all the built effects (default), or names separated by\n"
     "                         commas, any case\n"
     "  -t, --tile N           the longer side of a thumbnail, 16..1024 (default 256)\n"
+    "  -a, --aa 1|2|4         anti-alias level (default 1)\n"
+    "  -r, --random           draw a mix and parameters for each effect as the wizard\n"
+    "                         does, from a generator seeded with the seed\n"
+    "  -s, --seed N           the seed of every effect (default 0)\n"
     "  -f, --force            replace SHEET when it exists\n"
     "\n"
     "On a terminal a progress bar shows each effect's status. Ctrl-C stops after the\n"
     "current thumbnail and writes no sheet (exit status 130). When an effect fails,\n"
     "its cell stays grey, the sheet is still written and the exit status is 1.\n";
+
+// How every cell is rendered.
+struct CSheetRender {
+    int iTile = 256;
+    int iAA = 1;
+    unsigned uSeed = 0;
+    bool bRandom = false;
+};
 
 constexpr int GAP = 8;
 constexpr COLORREF SHEET_BACKGROUND = RGB(255, 255, 255);
@@ -73,12 +88,19 @@ bool ChooseEffects(const std::string& szList, std::vector<int>& vRows) {
     return true;
 }
 
-// One effect with its defaults on the thumbnail, into result; false when it
-// failed or was interrupted.
-bool RenderThumbnail(int iRow, CDADC& thumb, CDADC& result, const std::string& szLabel) {
+// One effect on the thumbnail, into result, as 'render' draws it on that
+// image; false when it failed or was interrupted.
+bool RenderThumbnail(int iRow, const CSheetRender& how, CDADC& thumb, CDADC& result,
+                     const std::string& szLabel) {
     CFilSpec spec;
     spec.SetFilter(GetFilterRow(iRow).iType, true);
-    CDADC output(thumb.Size()); // anti-alias level 1: the output is the thumbnail's size
+    spec.m_uSeed = how.uSeed;
+    if (how.bRandom) {
+        SeedRandom(spec.m_uSeed);
+        spec.ChooseMixForFilter();
+        spec.AutoChooseFilterParams(thumb.Size());
+    }
+    CDADC output(SIZE{thumb.Width() * how.iAA, thumb.Height() * how.iAA});
     CRenderContext progress;
     spec.SetProgress(&progress);
     if (!output.IsValid() || !spec.SetDCs(&result, &output, &thumb, nullptr)) return false;
@@ -101,7 +123,8 @@ void DrawLabel(gdi::CDC& dc, const RECT& rcBand, const char* pszName) {
 }
 
 int MakeSheet(const std::string& szIn, const std::string& szOut, const std::vector<int>& vRows,
-              int iTile) {
+              const CSheetRender& how) {
+    const int iTile = how.iTile;
     if (!IsReadableFile(szIn) || !FitsInMemory(szIn, 0)) return EXIT_FAILURE;
     CDADC original(szIn.c_str());
     if (!original.IsValid()) return Fail("cannot read " + szIn);
@@ -138,7 +161,7 @@ int MakeSheet(const std::string& szIn, const std::string& szOut, const std::vect
         CDADC result(pThumb->Size());
         const std::string szLabel =
             "[" + std::to_string(i + 1) + "/" + std::to_string(n) + "] " + pszName;
-        if (result.IsValid() && RenderThumbnail(iRow, *pThumb, result, szLabel)) {
+        if (result.IsValid() && RenderThumbnail(iRow, how, *pThumb, result, szLabel)) {
             dc.BitBlt(xImage, yImage, pThumb->Width(), pThumb->Height(), result.GetDC(), 0, 0,
                       gdi::SRCCOPY);
         } else if (Interrupted()) {
@@ -167,8 +190,8 @@ int RunSheet(const std::vector<std::string>& vArgs) {
     if (WantsHelp(vArgs)) return std::fputs(SHEET_USAGE, stdout), EXIT_SUCCESS;
     std::vector<std::string> vFiles;
     std::string szOut, szEffects = "all", szValue;
-    long long llTile = 256;
-    bool bForce = false;
+    long long llTile = 256, llAA = 1, llSeed = 0;
+    bool bForce = false, bRandom = false;
     for (std::size_t i = 0; i < vArgs.size(); ++i) {
         const std::string& s = vArgs[i];
         if (s == "-o" || s == "--output") {
@@ -179,6 +202,16 @@ int RunSheet(const std::vector<std::string>& vArgs) {
             if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
             if (!ParseInt(szValue, llTile) || llTile < 16 || llTile > 1024)
                 return Fail("the tile size must be a whole number 16..1024");
+        } else if (s == "-a" || s == "--aa") {
+            if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!ParseInt(szValue, llAA) || (llAA != 1 && llAA != 2 && llAA != 4))
+                return Fail("the anti-alias level must be 1, 2 or 4");
+        } else if (s == "-s" || s == "--seed") {
+            if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
+            if (!ParseInt(szValue, llSeed) || llSeed < 0 || llSeed > 4294967295LL)
+                return Fail("the seed must be a whole number 0..4294967295");
+        } else if (s == "-r" || s == "--random") {
+            bRandom = true;
         } else if (s == "-f" || s == "--force") {
             bForce = true;
         } else if (!s.empty() && s[0] == '-') {
@@ -195,7 +228,9 @@ int RunSheet(const std::vector<std::string>& vArgs) {
     if (vRows.empty()) return Fail("no effect is built, so there is nothing to show");
     if (!MayWriteOutput(szOut, vFiles[0], bForce)) return EXIT_FAILURE;
     try {
-        return MakeSheet(vFiles[0], szOut, vRows, static_cast<int>(llTile));
+        const CSheetRender how{static_cast<int>(llTile), static_cast<int>(llAA),
+                               static_cast<unsigned>(llSeed), bRandom};
+        return MakeSheet(vFiles[0], szOut, vRows, how);
     } catch (const std::bad_alloc&) {
         return Fail("not enough memory for the sheet");
     }

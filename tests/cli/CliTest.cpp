@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -310,29 +311,80 @@ TEST(Cli, SheetLaysOutLabelledThumbnails) {
             nDark += sheet.Row(y)[3 * x] < 128;
     EXPECT_GT(nDark, 5) << "the label is drawn under the thumbnail";
 
-    struct {
-        const char* pszArgs;
+    struct CBad {
+        std::string szArgs;
         int iExit;
-        const char* pszSays;
-    } aBad[] = {
+        std::string szSays;
+    };
+    std::vector<CBad> vBad = {
         {"--effects Sepia,Nope", 1, "unknown effect 'Nope'"},
-        {"--effects Sepia,vorticist", 1, "Vorticist is not available in this build"},
         {"--effects Sepia,,Negative", 1, "an empty name"},
         {"--tile 8", 1, "tile size must be"},
         {"--effects Sepia", 2, "Usage: zarfex-cli sheet"}, // no -o
     };
-    for (const auto& c : aBad) {
+    // An effect whose drawing is not built yet, while there is one.
+    const std::string szList = RunCli("list").szOut;
+    for (std::size_t n = 0, nEnd; n < szList.size(); n = nEnd + 1) {
+        nEnd = std::min(szList.find('\n', n), szList.size());
+        const std::string szLine = szList.substr(n, nEnd - n);
+        // "row type  Name   V  -": the last field is "built" or "-".
+        if (szLine.size() < 14 || szLine.substr(szLine.size() - 3) != "  -") continue;
+        std::string szName = szLine.substr(9, szLine.size() - 13);
+        szName.erase(szName.find_last_not_of(' ') + 1);
+        std::string szLower = szName;
+        for (char& ch : szLower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        vBad.push_back(
+            {"--effects \"Sepia," + szLower + "\"", 1, szName + " is not available in this build"});
+        break;
+    }
+    for (const auto& c : vBad) {
         const std::string szOut = dir.File("bad.png");
         const std::string szO = c.iExit == 2 ? "" : " -o " + szOut;
-        r = RunCli("sheet " + SAMPLE + szO + " " + c.pszArgs);
-        EXPECT_EQ(r.iExit, c.iExit) << c.pszArgs << "\n" << r.szOut;
-        EXPECT_NE(r.szOut.find(c.pszSays), std::string::npos) << c.pszArgs << "\n" << r.szOut;
-        EXPECT_FALSE(std::filesystem::exists(szOut)) << c.pszArgs;
+        r = RunCli("sheet " + SAMPLE + szO + " " + c.szArgs);
+        EXPECT_EQ(r.iExit, c.iExit) << c.szArgs << "\n" << r.szOut;
+        EXPECT_NE(r.szOut.find(c.szSays), std::string::npos) << c.szArgs << "\n" << r.szOut;
+        EXPECT_FALSE(std::filesystem::exists(szOut)) << c.szArgs;
     }
     // An existing sheet is kept without --force.
     r = RunCli("sheet " + SAMPLE + " -o " + szSheet + " --effects Sepia --tile 16");
     EXPECT_EQ(r.iExit, 1);
     EXPECT_EQ(CDADC(szSheet.c_str()).Size(), (SIZE{2 * 72 + 8, 2 * 88 + 8}));
+}
+
+TEST(Cli, SheetCellsAreTheRendersOfTheScaledCopy) {
+    CTempDir dir;
+    // A picture whose longer side is the tile's is used as it is.
+    CDADC pic(SIZE{64, 48});
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = pic.Row(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(x * 4), p[1] = static_cast<std::uint8_t>(y * 5);
+            p[2] = static_cast<std::uint8_t>((x - 40) * (x - 40) + (y - 15) * (y - 15) < 100 ? 250
+                                                                                             : 90);
+        }
+    const std::string szIn = dir.File("in.png");
+    ASSERT_TRUE(pic.WriteImageFile(szIn.c_str()));
+    const std::string szSheet = dir.File("sheet.png"), szOut = dir.File("out.png");
+    const std::string szHow = " --aa 2 --random --seed 5";
+    CRun r = RunCli("sheet " + szIn + " -o " + szSheet + " --effects Noise --tile 64" + szHow);
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    r = RunCli("render " + szIn + " " + szOut + " -e Noise" + szHow);
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    const CDADC sheet(szSheet.c_str()), out(szOut.c_str());
+    ASSERT_EQ(out.Size(), (SIZE{64, 48}));
+    int nDiffer = 0;
+    for (int y = 0; y < 48; ++y) // the cell is centred: 8 + (64 - 48) / 2 from the top
+        nDiffer += std::memcmp(sheet.Row(16 + y) + 3 * 8, out.Row(y), 3 * 64) != 0;
+    EXPECT_EQ(nDiffer, 0);
+    // The options matter: the plain sheet's cell is another picture.
+    r = RunCli("sheet " + szIn + " -o " + dir.File("plain.png") + " --effects Noise --tile 64");
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    const CDADC plain(dir.File("plain.png").c_str());
+    EXPECT_NE(std::memcmp(plain.Row(30) + 3 * 8, sheet.Row(30) + 3 * 8, 3 * 64), 0);
+    r = RunCli("sheet " + szIn + " -o " + dir.File("x.png") + " --aa 3");
+    EXPECT_EQ(r.iExit, 1);
+    EXPECT_NE(r.szOut.find("anti-alias level must be 1, 2 or 4"), std::string::npos) << r.szOut;
 }
 
 namespace {
