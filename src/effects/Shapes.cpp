@@ -1,6 +1,8 @@
 #include "Shapes.h"
 
 #include "base/ZrfMath.h"
+#include "engine/ForceField.h"
+#include "engine/HsvSelection.h"
 #include "gdi/Dc.h"
 
 #include <cmath>
@@ -23,6 +25,22 @@ void BlendSpans(CDADC& dst, const std::vector<gdi::CRowSpan>& vSpans, COLORREF c
                 BlendPixel(p, b, g, r, iAlpha, eMode);
         }
     }
+}
+
+bool CopyForceField(const CDADC& src, const CHsvSelection& hsv, CRenderContext* pProgress,
+                    std::vector<std::uint8_t>& vOut) {
+    std::uint8_t* pFF = CreateForceField(&src, hsv, pProgress);
+    if (!pFF) return false;
+    vOut.assign(pFF, pFF + std::size_t(src.Width()) * std::size_t(src.Height()));
+    ReleaseForceFieldRam(pFF);
+    return true;
+}
+
+CRealPoint DirectionVector(int eDir) {
+    constexpr double k = 0.70710678118654752;
+    static const CRealPoint dirs[9] = {{0, 0}, {-k, -k}, {0, -1}, {k, -k}, {1, 0},
+                                       {k, k}, {0, 1},   {-k, k}, {-1, 0}};
+    return dirs[eDir >= 0 && eDir <= 8 ? eDir : 0];
 }
 
 bool RandomFieldPoint(const std::uint8_t* pFF, SIZE sz, const std::function<bool(int)>& accept,

@@ -84,6 +84,19 @@ inline double Tone(int v, COLORREF colMark, COLORREF colGround) {
     return Luma(colMark) >= Luma(colGround) ? v / 255.0 : 1.0 - v / 255.0;
 }
 
+// The force field of the picture as an owned copy; the pool's buffer goes
+// back at once, so no path of an effect can keep it. False when it cannot be
+// made.
+class CHsvSelection;
+class CRenderContext;
+bool CopyForceField(const CDADC& src, const CHsvSelection& hsv, CRenderContext* pProgress,
+                    std::vector<std::uint8_t>& vOut);
+
+// The unit vector towards the side a direction of the shared nine-value list
+// names (1 "Upper Left" ... 8 "Left", y down); 0 "None" and values outside
+// the list give (0, 0).
+CRealPoint DirectionVector(int eDir);
+
 // Rejection sampling of a source point: x then y uniform, kept when the
 // predicate accepts the field value there (it may draw its own threshold).
 // False after the given number of misses, so an empty area never hangs.
