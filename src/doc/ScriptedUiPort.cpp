@@ -104,6 +104,11 @@ void CScriptedUiPort::ShowHelp(const char* pszTopic) {
     helpTopics.push_back(pszTopic ? pszTopic : "");
 }
 
+void CScriptedUiPort::StatusNote(const std::string& szText) {
+    statusNotes.push_back(szText);
+    if (bEchoBoxes) std::fprintf(stderr, "%s\n", szText.c_str());
+}
+
 std::unique_ptr<CDADC> CScriptedUiPort::OpenImageWizard(std::unique_ptr<CDADC> pImage) {
     if (bWizardKeepsImage) return pImage;
     return CHeadlessUiPort::OpenImageWizard(std::move(pImage));

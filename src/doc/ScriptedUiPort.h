@@ -32,6 +32,7 @@ public:
     std::unique_ptr<CDADC> OpenImageWizard(std::unique_ptr<CDADC> pImage) override;
     bool ResizeImageDialog(CResizeRequest& req) override;
     bool BorderDialog(double& dPercent, COLORREF& col) override;
+    void StatusNote(const std::string& szText) override;
 
     // Scripted answers, oldest first.
     std::deque<int> answers;                     // IDYES, IDNO, IDCANCEL for questions
@@ -55,6 +56,7 @@ public:
     // The size of the original each settings dialog was given ({0, 0}: none).
     std::vector<SIZE> settingsOriginals;
     std::vector<std::string> helpTopics;
+    std::vector<std::string> statusNotes;
     // Prints every box to stderr as it comes (the command-line tool).
     bool bEchoBoxes = false;
 };

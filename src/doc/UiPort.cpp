@@ -139,3 +139,7 @@ SIZE CHeadlessUiPort::FrameClientSize() {
 }
 
 void CHeadlessUiPort::InvalidateView(CZarfFilterDoc&) {}
+
+void CHeadlessUiPort::StatusNote(const std::string& szText) {
+    ZLog(LOG_TRACE, "%s\n", szText.c_str());
+}

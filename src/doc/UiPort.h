@@ -119,6 +119,9 @@ public:
     // and a repaint of the document's view.
     virtual SIZE FrameClientSize() = 0;
     virtual void InvalidateView(CZarfFilterDoc& doc) = 0;
+    // A passing remark for the status line, never a box: an image that was
+    // opened though its file ends early.
+    virtual void StatusNote(const std::string& szText) = 0;
 };
 
 // The port for a front end without dialogs: messages go to the message sink in
@@ -149,6 +152,7 @@ public:
     void ClipboardClear() override;
     SIZE FrameClientSize() override;
     void InvalidateView(CZarfFilterDoc& doc) override;
+    void StatusNote(const std::string& szText) override;
 
 protected:
     // Logs that the dialog is missing; the caller then answers as Cancel.

@@ -184,6 +184,9 @@ bool CZarfFilterDoc::ReadInBitmapfile(const char* pszPath) {
         ZLog(LOG_ERROR, "Invalid image file format");
         return false;
     }
+    // A file that ends early still opens (the decoder fills the rest); the
+    // user hears of it in passing, not through a box.
+    const std::string szIncomplete = LastLoadWarning();
     if (DIBWidth(dib) < MIN_IMAGE_SIDE || DIBHeight(dib) < MIN_IMAGE_SIDE) {
         Message("The image must be at least\n%d by %d pixels.", MIN_IMAGE_SIDE, MIN_IMAGE_SIDE);
         return false;
@@ -212,7 +215,10 @@ bool CZarfFilterDoc::ReadInBitmapfile(const char* pszPath) {
         szName = szTry;
     }
     const bool bSkipWizard = m_App.IsHostEditor() || !settings.bWizOn;
-    return SetDocBitmap(dib, szName.c_str(), bSkipWizard, 0.0, 0, true, true);
+    const bool bOpened = SetDocBitmap(dib, szName.c_str(), bSkipWizard, 0.0, 0, true, true);
+    if (bOpened && !szIncomplete.empty())
+        UiPort().StatusNote(BaseNameOf(szPath) + ": " + szIncomplete);
+    return bOpened;
 }
 
 bool CZarfFilterDoc::SetDocBitmap(const CDibBytes& dib, const char* pszName, bool bSkipWizard,

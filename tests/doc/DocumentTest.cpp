@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -136,6 +137,23 @@ TEST_F(DocumentTest, OpeningNamesDocumentsUniquelyAndRefusesBadFiles) {
     EXPECT_EQ(m_App.OpenDocumentFile(nullptr), nullptr);
     EXPECT_TRUE(HasBox(m_Port.boxes, "This file has a format which is not supported"));
     EXPECT_TRUE(HasBox(m_Port.boxes, "does not exist"));
+}
+
+TEST_F(DocumentTest, AFileThatEndsEarlyOpensWithANoteNotABox) {
+    const std::string szWhole = WriteImage("whole.jpg", 120, 90);
+    std::ifstream in(szWhole, std::ios::binary);
+    const std::string szBytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string szCut = m_Dir.File("cut.jpg");
+    std::ofstream(szCut, std::ios::binary) << szBytes.substr(0, szBytes.size() / 2);
+
+    ASSERT_NE(Open(szWhole), nullptr);
+    EXPECT_TRUE(m_Port.statusNotes.empty());
+    m_Port.boxes.clear();
+    ASSERT_NE(Open(szCut), nullptr);
+    ASSERT_EQ(m_Port.statusNotes.size(), 1u);
+    EXPECT_EQ(m_Port.statusNotes[0].rfind("cut.jpg: file is incomplete", 0), 0u)
+        << m_Port.statusNotes[0];
+    EXPECT_TRUE(m_Port.boxes.empty());
 }
 
 TEST_F(DocumentTest, WizardImagesComeBackFromTheCacheOrIdenticallyRegenerated) {

@@ -24,8 +24,16 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStatusBar>
 
 namespace frame {
+
+namespace {
+
+// Long enough to read a sentence, short enough not to stand in for the status.
+constexpr int STATUS_NOTE_MS = 15000;
+
+} // namespace
 
 QWidget* CQtUiPort::Parent() const {
     QWidget* p = QApplication::activeModalWidget();
@@ -199,6 +207,10 @@ SIZE CQtUiPort::FrameClientSize() {
 
 void CQtUiPort::InvalidateView(CZarfFilterDoc& doc) {
     m_Frame.RefreshView(doc);
+}
+
+void CQtUiPort::StatusNote(const std::string& szText) {
+    m_Frame.statusBar()->showMessage(QString::fromStdString(szText), STATUS_NOTE_MS);
 }
 
 } // namespace frame

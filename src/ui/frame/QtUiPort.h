@@ -40,6 +40,7 @@ public:
     void ClipboardClear() override;
     SIZE FrameClientSize() override;
     void InvalidateView(CZarfFilterDoc& doc) override;
+    void StatusNote(const std::string& szText) override;
 
     // The file being opened: its boxes name it, carry the decoder's reason as
     // details, and the general "Invalid image file format" after the

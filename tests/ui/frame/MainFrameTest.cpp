@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -254,6 +256,19 @@ TEST_F(MainFrameTest, CopyAndPasteGoThroughTheSystemClipboard) {
                           pDoc->Original()->ImageBytes()),
               0);
     EXPECT_EQ(m_pFrame->MdiArea()->subWindowList().size(), 2);
+}
+
+// A file that ends early opens with a remark in the status line, not a box.
+TEST_F(MainFrameTest, AnIncompleteFileOpensWithANoteInTheStatusLine) {
+    std::ifstream in(SAMPLE, std::ios::binary);
+    const std::string szBytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string szCut = m_Dir.File("cut.png");
+    std::ofstream(szCut, std::ios::binary) << szBytes.substr(0, szBytes.size() / 2);
+    m_pFrame->OpenFiles({QString::fromStdString(szCut)});
+    ASSERT_TRUE(m_App.ActiveDocument());
+    EXPECT_TRUE(m_pFrame->statusBar()->currentMessage().startsWith("cut.png: file is incomplete"))
+        << m_pFrame->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(m_Boxes.isEmpty()) << m_Boxes.join("\n").toStdString();
 }
 
 // A second start hands a file over while the first window holds a picture;
