@@ -52,6 +52,20 @@ int LevelFromTop(const std::uint8_t* pMap, std::size_t n, double dPcent) {
     return 0;
 }
 
+int LevelFromBottom(const std::uint8_t* pMap, std::size_t n, double dPcent) {
+    if (dPcent <= 0) return -1;
+    std::size_t hist[256] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        ++hist[pMap[i]];
+    const double dWant = dPcent / 100.0 * double(n);
+    double dSum = 0;
+    for (int L = 0; L < 255; ++L) {
+        dSum += double(hist[L]);
+        if (dSum >= dWant) return L;
+    }
+    return 255;
+}
+
 void AcquireGrain(const char* pszName, SIZE szDest, int aa, SIZE szSrc, CGrain& out) {
     const std::size_t n = std::size_t(szDest.cx) * szDest.cy;
     out.vTile.assign(n * 3, 0);
@@ -111,4 +125,19 @@ float LevelFromTop(const std::vector<float>& v, double dShare) {
         std::min(n - 1, std::size_t(double(n) * std::clamp(1 - dShare, 0.0, 1.0)));
     std::nth_element(vSorted.begin(), vSorted.begin() + std::ptrdiff_t(k), vSorted.end());
     return vSorted[k];
+}
+
+void ToneStretchTable(const std::uint8_t* pMap, std::size_t n, std::uint8_t aTable[256]) {
+    const int L2 = LevelFromTop(pMap, n, 98), L50 = LevelFromTop(pMap, n, 50);
+    const int L98 = LevelFromTop(pMap, n, 2);
+    if (L98 <= L2) {
+        for (int v = 0; v < 256; ++v)
+            aTable[v] = std::uint8_t(v);
+        return;
+    }
+    const double d = L98 - L2;
+    const double t50 = std::clamp((L50 - L2) / d, 0.05, 0.95);
+    const double g = std::log(0.5) / std::log(t50);
+    for (int v = 0; v < 256; ++v)
+        aTable[v] = Clamp8(255 * std::pow(std::clamp((v - L2) / d, 0.0, 1.0), g));
 }

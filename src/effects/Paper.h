@@ -20,8 +20,16 @@ std::vector<std::string> TextureFiles(const char* pszPrefix);
 // The level L at which the pixels with values >= L first reach pcent % of all
 // pixels; 256 (nothing) for 0 %.
 int LevelFromTop(const std::uint8_t* pMap, std::size_t n, double dPcent);
+// The level L at which the pixels with values <= L first reach pcent % of all
+// pixels; -1 (nothing) for 0 %.
+int LevelFromBottom(const std::uint8_t* pMap, std::size_t n, double dPcent);
 // The value above which the given share (0..1) of the map lies.
 float LevelFromTop(const std::vector<float>& v, double dShare);
+
+// A tone table that spreads a map between its 2nd and 98th percentile and
+// puts its median on mid-grey (a power curve), so dark, pale and flat photos
+// use the whole range.
+void ToneStretchTable(const std::uint8_t* pMap, std::size_t n, std::uint8_t aTable[256]);
 
 // A texture laid over the destination: its colours, raw luminance, and a grain
 // 0..255 stretched between the tile's 1st and 99th percentile (the shipped

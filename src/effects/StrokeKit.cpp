@@ -255,6 +255,49 @@ void PaintTaperedStroke(CDADC& dst, const gdi::CPointF* pPath, int n, double w0,
     pPsOp->FillPolygon(vPoints.data(), int(vPoints.size()));
 }
 
+void MergeRowSpans(std::vector<gdi::CRowSpan>& v) {
+    std::sort(v.begin(), v.end(), [](const gdi::CRowSpan& a, const gdi::CRowSpan& b) {
+        return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+    });
+    std::size_t n = 0;
+    for (const gdi::CRowSpan& s : v) {
+        if (s.x1 <= s.x0) continue;
+        if (n > 0 && v[n - 1].y == s.y && s.x0 <= v[n - 1].x1)
+            v[n - 1].x1 = std::max(v[n - 1].x1, s.x1);
+        else
+            v[n++] = s;
+    }
+    v.resize(n);
+}
+
+void PaintPolyline(CDADC& dst, const gdi::CPointF* pPath, int n, double dWidth, COLORREF col,
+                   CPsOp* pPsOp, int iAlpha) {
+    if (n <= 0) return;
+    thread_local std::vector<gdi::CRowSpan> vSpans;
+    vSpans.clear();
+    const double h = dWidth / 2;
+    if (n == 1)
+        AppendCapsuleSpans(pPath[0].x, pPath[0].y, pPath[0].x, pPath[0].y, h, 0, dst.Height(),
+                           vSpans);
+    for (int i = 0; i + 1 < n; ++i)
+        AppendCapsuleSpans(pPath[i].x, pPath[i].y, pPath[i + 1].x, pPath[i + 1].y, h, 0,
+                           dst.Height(), vSpans);
+    if (iAlpha >= 255) {
+        dst.GetDC()->FillSpans(vSpans, col);
+    } else {
+        MergeRowSpans(vSpans);
+        BlendSpans(dst, vSpans, col, iAlpha);
+    }
+    if (!pPsOp || !pPsOp->IsOpen()) return;
+    thread_local std::vector<POINT> vPoints;
+    vPoints.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        vPoints[std::size_t(i)] = {static_cast<std::int32_t>(std::lround(pPath[i].x)),
+                                   static_cast<std::int32_t>(std::lround(pPath[i].y))};
+    if (n == 1) vPoints.push_back(vPoints[0]);
+    pPsOp->WritePolyline(vPoints.data(), int(vPoints.size()));
+}
+
 CGlowLayer::CGlowLayer(SIZE sz)
     : m_sz{std::max(0, int(sz.cx)), std::max(0, int(sz.cy))},
       m_vMap(std::size_t(m_sz.cx) * m_sz.cy, 0) {}

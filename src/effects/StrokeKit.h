@@ -5,6 +5,7 @@
 
 #include "Shapes.h"
 #include "base/WinTypes.h"
+#include "engine/ForceField.h"
 #include "engine/ParamGroups.h"
 #include "gdi/Raster.h"
 #include "imaging/DADC.h"
@@ -13,6 +14,17 @@
 #include <vector>
 
 class CPsOp;
+
+// A force field that goes back to the pool however the drawing ends.
+struct CFieldHold {
+    std::uint8_t* pFF = nullptr;
+    CFieldHold() = default;
+    CFieldHold(const CFieldHold&) = delete;
+    CFieldHold& operator=(const CFieldHold&) = delete;
+    ~CFieldHold() {
+        if (pFF) ReleaseForceFieldRam(pFF);
+    }
+};
 
 // The local direction of a grey map from its structure tensor (Sobel products
 // summed per block, then smoothed over the neighbouring blocks), read between
@@ -64,6 +76,17 @@ inline void PaintTaperedStroke(CDADC& dst, const std::vector<gdi::CPointF>& vPat
                                double w1, COLORREF col, CPsOp* pPsOp) {
     PaintTaperedStroke(dst, vPath.data(), static_cast<int>(vPath.size()), w0, w1, col, pPsOp);
 }
+
+// A polyline drawn with a round pen of the width (capsules per segment, no
+// allocation) in the colour at alpha 0..255, each pixel once; with a vector
+// writer, the same polyline is stroked in the writer's current colour and
+// line width.
+void PaintPolyline(CDADC& dst, const gdi::CPointF* pPath, int n, double dWidth, COLORREF col,
+                   CPsOp* pPsOp, int iAlpha = 255);
+
+// Sorts spans by row and column and merges those that overlap or touch, so
+// that a translucent fill covers each pixel once.
+void MergeRowSpans(std::vector<gdi::CRowSpan>& vSpans);
 
 // The closed outline of a tapered stroke (both offset sides and half-circle
 // ends), as PostScript is given it. Replaces vOut's contents.

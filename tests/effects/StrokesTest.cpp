@@ -1,0 +1,215 @@
+// The stroke toolkit and the stroke effects built on it: directions read
+// from the picture, strokes that taper or blend once per pixel, the paper
+// kept apart from the inks, and the effects' own edges (zones, counts, tiny
+// pictures, vector twins under ghostscript).
+#include "TileEffectsSupport.h"
+#include "base/Log.h"
+#include "base/ZrfMath.h"
+#include "effects/Effects.h"
+#include "effects/RoughSketch.h"
+#include "effects/StrokeKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+using namespace fxtest;
+
+namespace {
+
+template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
+    CFilSpec spec;
+    spec.SetFilter(T::FILTER_TYPE, false);
+    fnSet(*static_cast<T*>(spec.Filter()));
+    spec.m_uSeed = uSeed;
+    return spec;
+}
+
+// A picture dark on the left half and bright on the right.
+CDADC Halves(int w, int h) {
+    CDADC d(SIZE{w, h});
+    d.GetDC()->FillSolidRect(0, 0, w / 2, h, RGB(10, 10, 10));
+    d.GetDC()->FillSolidRect(w / 2, 0, w - w / 2, h, RGB(245, 245, 245));
+    return d;
+}
+
+int CountPixels(const CDADC& d, RECT rc, const std::function<bool(COLORREF)>& pred) {
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            n += pred(Pixel(d, x, y));
+    return n;
+}
+
+class Strokes : public ::testing::Test {
+protected:
+    void SetUp() override { InstallEffects(); }
+    void TearDown() override { TheLogger().Reset(); }
+    CScopedSink m_Sink;
+    CTempDir m_Dir;
+};
+
+} // namespace
+
+// Ramps and a step: the direction runs across the gradient whichever way it
+// points, the strength peaks on the edge, and a flat map has none.
+TEST_F(Strokes, FlowFieldFollowsTheIsophotes) {
+    const SIZE sz{48, 40};
+    std::vector<std::uint8_t> across(48 * 40), down(48 * 40), step(48 * 40), flat(48 * 40, 90);
+    for (int y = 0; y < sz.cy; ++y)
+        for (int x = 0; x < sz.cx; ++x) {
+            across[std::size_t(y) * 48 + x] = std::uint8_t(255 - x * 5);
+            down[std::size_t(y) * 48 + x] = std::uint8_t(y * 6);
+            step[std::size_t(y) * 48 + x] = x < 24 ? 20 : 220;
+        }
+    const CFlowField fAcross(across.data(), sz, 6), fDown(down.data(), sz, 6);
+    EXPECT_NEAR(std::fabs(fAcross.Angle(20, 20)), HALF_PI, 0.05);
+    EXPECT_NEAR(fDown.Angle(20, 20), 0.0, 0.05);
+    double gx, gy;
+    fAcross.Grad(20, 20, gx, gy);
+    EXPECT_LT(gx, 0) << "the gradient points to the brighter side";
+    EXPECT_NEAR(gy, 0, 1e-9);
+
+    const CFlowField fStep(step.data(), sz, 4);
+    EXPECT_DOUBLE_EQ(fStep.Strength(23.5, 20), 1.0);
+    EXPECT_LT(fStep.Strength(3, 20), 0.2);
+    EXPECT_EQ(CFlowField(flat.data(), sz, 6).Strength(20, 20), 0.0);
+}
+
+// A stroke from width 12 down to 2 along a straight line: the cover across
+// it shrinks along the way; the vector twin is one filled outline as wide.
+TEST_F(Strokes, TaperedStrokeNarrowsAlongItsPath) {
+    CDADC d(80, 40, RGB(255, 255, 255));
+    const gdi::CPointF path[] = {{10, 20}, {40, 20}, {70, 20}};
+    const std::string szFile = m_Dir.File("taper.ps");
+    CPsOp ps;
+    ps.SetData(szFile.c_str(), d.Size(), 0);
+    ps.WriteHeader();
+    ps.WriteScaleTranslate(1, 1, 0, 0);
+    PaintTaperedStroke(d, path, 3, 12, 2, RGB(0, 0, 0), &ps);
+    ps.WriteTrailer();
+    auto column = [&](int x) {
+        return CountPixels(d, {x, 0, x + 1, 40}, [](COLORREF c) { return c == RGB(0, 0, 0); });
+    };
+    EXPECT_NEAR(column(12), 12, 1);
+    EXPECT_NEAR(column(40), 7, 1);
+    EXPECT_NEAR(column(68), 2, 1);
+    EXPECT_EQ(column(2), 0);
+    EXPECT_EQ(column(77), 0);
+    const std::vector<CPsShape> shapes = ReadPs(szFile);
+    ASSERT_EQ(shapes.size(), 1u);
+    double yMin = 1e9, yMax = -1e9;
+    for (const auto& [x, y] : shapes[0].pts)
+        if (std::fabs(x - 12) < 3) yMin = std::min(yMin, y), yMax = std::max(yMax, y);
+    EXPECT_NEAR(yMax - yMin, 12, 2);
+}
+
+// A translucent polyline that doubles back over itself still darkens every
+// pixel it covers by the same amount: one blend per pixel.
+TEST_F(Strokes, TranslucentPolylineBlendsEachPixelOnce) {
+    CDADC d(60, 40, RGB(255, 255, 255));
+    const gdi::CPointF path[] = {{5, 20}, {50, 21}, {8, 23}};
+    PaintPolyline(d, path, 3, 6, RGB(0, 0, 0), nullptr, 128);
+    std::set<COLORREF> seen;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            seen.insert(Pixel(d, x, y));
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen.count(RGB(255, 255, 255)));
+}
+
+// The paper moves off an ink only for a flat colour background.
+TEST_F(Strokes, PaperKeepsClearOfTheInks) {
+    struct {
+        int iGeom;
+        bool bImage;
+        COLORREF col1, col2;
+        std::vector<COLORREF> inks;
+        COLORREF want;
+    } const cases[] = {
+        {0,
+         false,
+         RGB(0, 0, 0),
+         RGB(255, 255, 255),
+         {RGB(0, 0, 0), RGB(255, 255, 255)},
+         RGB(127, 127, 127)},
+        {0, false, RGB(20, 20, 10), RGB(200, 180, 150), {RGB(0, 0, 0)}, RGB(200, 180, 150)},
+        {0, false, RGB(230, 220, 200), RGB(0, 0, 0), {RGB(0, 0, 0)}, RGB(230, 220, 200)},
+        {1, false, RGB(0, 0, 0), RGB(255, 255, 255), {RGB(0, 0, 0)}, RGB(0, 0, 0)},
+        {0, true, RGB(0, 0, 0), RGB(255, 255, 255), {RGB(0, 0, 0)}, RGB(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        CBkg bkg;
+        bkg.m_iGeom = c.iGeom, bkg.m_bImage = c.bImage, bkg.m_col1 = c.col1, bkg.m_col2 = c.col2;
+        const CBkg out = ResolvePaper(bkg, c.inks.data(), int(c.inks.size()));
+        EXPECT_EQ(out.m_col1, c.want);
+        EXPECT_EQ(out.m_col2, c.col2);
+    }
+}
+
+TEST_F(Strokes, ChaikinKeepsTheEndsAndCutsTheCorners) {
+    std::vector<gdi::CPointF> v = {{0, 0}, {10, 0}, {10, 10}};
+    Chaikin(v, 2);
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(v.front().x, 0);
+    EXPECT_EQ(v.back().y, 10);
+    for (const gdi::CPointF& p : v)
+        EXPECT_FALSE(p.x == 10 && p.y == 0) << "the corner is cut";
+}
+
+// Dark ink hatches the dark half and light ink the bright half; with both
+// counts zero (a preset may hold it) the sketch is still drawn.
+TEST_F(Strokes, RoughSketchInksTheirOwnZones) {
+    const CDADC halves = Halves(120, 80);
+    auto sketch = [](int n0, int n1) {
+        return Spec<CRoughSketch>([=](CRoughSketch& f) {
+            f.m_Bkg.m_col1 = RGB(128, 0, 128);
+            f.m_col0 = RGB(0, 0, 255);
+            f.m_col1 = RGB(255, 255, 0);
+            f.m_iStrokes0 = n0, f.m_iStrokes1 = n1;
+        });
+    };
+    for (const int iAA : {1, 2}) {
+        const CRender r = Render(sketch(3000, 3000), halves, iAA);
+        ASSERT_TRUE(r.bOk);
+        const int w = r.out.Width(), h = r.out.Height();
+        auto bluish = [](COLORREF c) { return GetBValue(c) > GetRValue(c) + 40; };
+        auto yellowish = [](COLORREF c) { return GetGValue(c) > GetBValue(c) + 40; };
+        const RECT left{0, 0, w / 2 - 4 * iAA, h}, right{w / 2 + 4 * iAA, 0, w, h};
+        EXPECT_GT(CountPixels(r.out, left, bluish), w * h / 8) << iAA;
+        EXPECT_GT(CountPixels(r.out, right, yellowish), w * h / 8) << iAA;
+        EXPECT_LT(CountPixels(r.out, right, bluish), w * h / 50) << iAA;
+        EXPECT_LT(CountPixels(r.out, left, yellowish), w * h / 50) << iAA;
+    }
+    const CRender none = Render(sketch(0, 0), halves, 1);
+    ASSERT_TRUE(none.bOk);
+    EXPECT_GT(
+        CountPixels(none.out, {0, 0, 120, 80}, [](COLORREF c) { return c != RGB(128, 0, 128); }),
+        2000);
+}
+
+// Every stroke of a vector effect is in its PostScript, which ghostscript
+// renders; a picture of one pixel row still draws.
+TEST_F(Strokes, VectorTwinsAndTinyPictures) {
+    const CDADC photo = Original(80, 60);
+    struct {
+        int iType;
+        int nMinShapes;
+    } const cases[] = {{CRoughSketch::FILTER_TYPE, 2000}};
+    for (const auto& c : cases) {
+        CFilSpec spec;
+        spec.SetFilter(c.iType, false);
+        spec.m_uSeed = 9;
+        const std::string szFile = m_Dir.File("v" + std::to_string(c.iType) + ".ps");
+        const CRender r = Render(spec, photo, 2, szFile);
+        ASSERT_TRUE(r.bOk) << spec.GetFilterName();
+        EXPECT_GE(int(ReadPs(szFile).size()), c.nMinShapes) << spec.GetFilterName();
+        if (HaveGhostscript()) EXPECT_EQ(RunGhostscript(szFile), 0) << spec.GetFilterName();
+        for (const SIZE sz : {SIZE{1, 1}, SIZE{300, 1}, SIZE{1, 90}})
+            for (const int iAA : {1, 4})
+                EXPECT_TRUE(Render(spec, Original(sz.cx, sz.cy), iAA).bOk)
+                    << spec.GetFilterName() << " " << sz.cx << "x" << sz.cy;
+    }
+}
