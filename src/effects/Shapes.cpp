@@ -1,5 +1,6 @@
 #include "Shapes.h"
 
+#include "EffectHelpers.h"
 #include "base/ZrfMath.h"
 #include "engine/ForceField.h"
 #include "engine/HsvSelection.h"
@@ -34,6 +35,13 @@ bool CopyForceField(const CDADC& src, const CHsvSelection& hsv, CRenderContext* 
     vOut.assign(pFF, pFF + std::size_t(src.Width()) * std::size_t(src.Height()));
     ReleaseForceFieldRam(pFF);
     return true;
+}
+
+std::vector<float> BlurredField(const std::vector<std::uint8_t>& vField, SIZE sz, int iRadius,
+                                int iPasses) {
+    std::vector<float> v(vField.begin(), vField.end());
+    BoxBlur(v.data(), sz, 1, iRadius, iPasses);
+    return v;
 }
 
 CRealPoint DirectionVector(int eDir) {
@@ -266,6 +274,39 @@ gdi::CContour RoundRectPoly(CRealPoint c, double dHalf, double dCorner, double d
                 Place(c, ca, sa, cx[q] + dCorner * std::cos(t), cy[q] + dCorner * std::sin(t)));
         }
     return out;
+}
+
+void ClipContour(const gdi::CContour& contour, double w, double h, gdi::CContour& vOut) {
+    // One edge of the rectangle at a time: keep the inside points and the
+    // crossings of every edge that passes the line.
+    gdi::CContour cur = contour, next;
+    for (int side = 0; side < 4 && !cur.empty(); ++side) {
+        auto dist = [&](const gdi::CPointF& p) {
+            switch (side) {
+            case 0:
+                return p.x;
+            case 1:
+                return w - p.x;
+            case 2:
+                return p.y;
+            default:
+                return h - p.y;
+            }
+        };
+        next.clear();
+        for (std::size_t i = 0; i < cur.size(); ++i) {
+            const gdi::CPointF& p = cur[i];
+            const gdi::CPointF& q = cur[(i + 1) % cur.size()];
+            const double dp = dist(p), dq = dist(q);
+            if (dp >= 0) next.push_back(p);
+            if ((dp >= 0) != (dq >= 0)) {
+                const double t = dp / (dp - dq);
+                next.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+            }
+        }
+        cur.swap(next);
+    }
+    vOut.swap(cur);
 }
 
 void ContourSpans(const gdi::CContour& contour, int iHeight, std::vector<gdi::CRowSpan>& vOut) {

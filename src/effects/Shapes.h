@@ -92,6 +92,11 @@ class CRenderContext;
 bool CopyForceField(const CDADC& src, const CHsvSelection& hsv, CRenderContext* pProgress,
                     std::vector<std::uint8_t>& vOut);
 
+// The field as floats, box-blurred with the radius (source pixels) in the
+// given number of passes; read it with MapBilinear.
+std::vector<float> BlurredField(const std::vector<std::uint8_t>& vField, SIZE sz, int iRadius,
+                                int iPasses);
+
 // The unit vector towards the side a direction of the shared nine-value list
 // names (1 "Upper Left" ... 8 "Left", y down); 0 "None" and values outside
 // the list give (0, 0).
@@ -153,6 +158,10 @@ enum class EShape { Square, Diamond, Triangle, Star, Cross };
 gdi::CContour RegularShape(EShape eKind, CRealPoint c, double r, double dAngle);
 // A square of half side `half` with round corners of the given radius.
 gdi::CContour RoundRectPoly(CRealPoint c, double dHalf, double dCorner, double dAngle);
+
+// The contour cut to the rectangle [0, w] x [0, h] (a convex clip keeps one
+// contour), so a vector page holds nothing beyond the picture. Replaces vOut.
+void ClipContour(const gdi::CContour& contour, double w, double h, gdi::CContour& vOut);
 
 // The contour's spans on the surface's rows (non-zero rule), replacing vOut.
 void ContourSpans(const gdi::CContour& contour, int iHeight, std::vector<gdi::CRowSpan>& vOut);
