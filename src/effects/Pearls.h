@@ -9,6 +9,9 @@ public:
     const char* GetName() const override { return "Pearls"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     unsigned m_iAreaPcent = 0;
     unsigned m_iColScheme0 = 0;
