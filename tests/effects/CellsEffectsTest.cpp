@@ -4,6 +4,7 @@
 #include "TileEffectsSupport.h"
 #include "base/ZrfMath.h"
 #include "effects/Cells.h"
+#include "effects/Cubist.h"
 #include "effects/Effects.h"
 #include "effects/RaggedEdges.h"
 #include "effects/RainbowCircles.h"
@@ -171,5 +172,25 @@ TEST_F(CellsEffects, RaggedEdgesTearInsideThePicture) {
     for (const SIZE sz : {SIZE{3, 2}, SIZE{1, 1}, SIZE{600, 5}}) {
         const CRender r = Render(ragged(true, true), Original(sz.cx, sz.cy), 2);
         EXPECT_TRUE(r.bOk) << sz.cx << "x" << sz.cy;
+    }
+}
+
+// Pictures the cells are not made for: smaller than one facet, one pixel
+// high, or a single flat colour (a force field of zeros), at every level.
+TEST_F(CellsEffects, TinyWideAndFlatPicturesStillPaint) {
+    for (const int iType : {CCubist::FILTER_TYPE}) {
+        for (const SIZE sz : {SIZE{1, 1}, SIZE{3, 2}, SIZE{300, 1}, SIZE{40, 30}}) {
+            for (const bool bFlat : {false, true}) {
+                const CDADC in =
+                    bFlat ? Flat(sz.cx, sz.cy, RGB(90, 90, 90)) : Original(sz.cx, sz.cy);
+                CFilSpec spec;
+                spec.SetFilter(iType, true);
+                spec.m_uSeed = 3;
+                for (const int iAA : {1, 4})
+                    EXPECT_TRUE(Render(spec, in, iAA).bOk)
+                        << iType << " " << sz.cx << "x" << sz.cy << (bFlat ? " flat" : "") << " aa "
+                        << iAA;
+            }
+        }
     }
 }
