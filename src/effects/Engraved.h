@@ -9,6 +9,9 @@ public:
     const char* GetName() const override { return "Engraved"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     double m_SpacingPcent = 0.0;
     double m_WidthPcent = 0.0;

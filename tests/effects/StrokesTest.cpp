@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "effects/Effects.h"
+#include "effects/Engraved.h"
 #include "effects/RoughSketch.h"
 #include "effects/StrokeKit.h"
 
@@ -197,7 +198,7 @@ TEST_F(Strokes, VectorTwinsAndTinyPictures) {
     struct {
         int iType;
         int nMinShapes;
-    } const cases[] = {{CRoughSketch::FILTER_TYPE, 2000}};
+    } const cases[] = {{CRoughSketch::FILTER_TYPE, 2000}, {CEngraved::FILTER_TYPE, 20}};
     for (const auto& c : cases) {
         CFilSpec spec;
         spec.SetFilter(c.iType, false);
@@ -211,5 +212,30 @@ TEST_F(Strokes, VectorTwinsAndTinyPictures) {
             for (const int iAA : {1, 4})
                 EXPECT_TRUE(Render(spec, Original(sz.cx, sz.cy), iAA).bOk)
                     << spec.GetFilterName() << " " << sz.cx << "x" << sz.cy;
+    }
+}
+
+// Lines swell in the dark half and break in the bright one; an ink the paper
+// would hide prints in black or white instead of leaving a blank sheet.
+TEST_F(Strokes, EngravedInksTheShadowsInAnyColours) {
+    const CDADC halves = Halves(120, 80);
+    struct {
+        COLORREF paper, pen, want;
+    } const cases[] = {{RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0)},
+                       {RGB(240, 230, 200), RGB(250, 235, 205), RGB(0, 0, 0)},
+                       {RGB(20, 20, 30), RGB(20, 20, 30), RGB(255, 255, 255)}};
+    for (const auto& c : cases) {
+        const CRender r = Render(Spec<CEngraved>([&](CEngraved& f) {
+                                     f.m_colPaper = c.paper, f.m_colPen = c.pen;
+                                     f.m_SpacingPcent = 4, f.m_WidthPcent = 1;
+                                 }),
+                                 halves, 2);
+        ASSERT_TRUE(r.bOk);
+        const int w = r.out.Width(), h = r.out.Height();
+        auto ink = [&](COLORREF col) { return col == c.want; };
+        const bool bLight = Luma(c.want) > Luma(c.paper);
+        const RECT dark{0, 0, w / 2 - 8, h}, bright{w / 2 + 8, 0, w, h};
+        EXPECT_GT(CountPixels(r.out, bLight ? bright : dark, ink), w * h / 20);
+        EXPECT_EQ(CountPixels(r.out, bLight ? dark : bright, ink), 0);
     }
 }
