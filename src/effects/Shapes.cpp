@@ -41,6 +41,9 @@ std::vector<float> BlurredField(const std::vector<std::uint8_t>& vField, SIZE sz
                                 int iPasses) {
     std::vector<float> v(vField.begin(), vField.end());
     BoxBlur(v.data(), sz, 1, iRadius, iPasses);
+    // Running sums leave rounding dust just outside 0..255 (a power of -1e-6 is NaN).
+    for (float& f : v)
+        f = std::clamp(f, 0.0f, 255.0f);
     return v;
 }
 

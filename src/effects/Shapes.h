@@ -93,7 +93,7 @@ bool CopyForceField(const CDADC& src, const CHsvSelection& hsv, CRenderContext* 
                     std::vector<std::uint8_t>& vOut);
 
 // The field as floats, box-blurred with the radius (source pixels) in the
-// given number of passes; read it with MapBilinear.
+// given number of passes, kept within 0..255; read it with MapBilinear.
 std::vector<float> BlurredField(const std::vector<std::uint8_t>& vField, SIZE sz, int iRadius,
                                 int iPasses);
 
