@@ -10,6 +10,9 @@ public:
     const char* GetName() const override { return "Braque"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     double m_QuadSizePcent = 0.0;
     double m_LineWidthPcent = 0.0;

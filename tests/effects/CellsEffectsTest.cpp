@@ -3,6 +3,7 @@
 // reach: zones off the picture, grey photos, tiny and very wide pictures.
 #include "TileEffectsSupport.h"
 #include "base/ZrfMath.h"
+#include "effects/Braque.h"
 #include "effects/Cells.h"
 #include "effects/Cubist.h"
 #include "effects/Effects.h"
@@ -178,7 +179,7 @@ TEST_F(CellsEffects, RaggedEdgesTearInsideThePicture) {
 // Pictures the cells are not made for: smaller than one facet, one pixel
 // high, or a single flat colour (a force field of zeros), at every level.
 TEST_F(CellsEffects, TinyWideAndFlatPicturesStillPaint) {
-    for (const int iType : {CCubist::FILTER_TYPE}) {
+    for (const int iType : {CCubist::FILTER_TYPE, CBraque::FILTER_TYPE}) {
         for (const SIZE sz : {SIZE{1, 1}, SIZE{3, 2}, SIZE{300, 1}, SIZE{40, 30}}) {
             for (const bool bFlat : {false, true}) {
                 const CDADC in =
