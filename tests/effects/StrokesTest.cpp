@@ -7,6 +7,7 @@
 #include "base/ZrfMath.h"
 #include "effects/Effects.h"
 #include "effects/Engraved.h"
+#include "effects/Fur.h"
 #include "effects/RoughSketch.h"
 #include "effects/StrokeKit.h"
 
@@ -198,7 +199,9 @@ TEST_F(Strokes, VectorTwinsAndTinyPictures) {
     struct {
         int iType;
         int nMinShapes;
-    } const cases[] = {{CRoughSketch::FILTER_TYPE, 2000}, {CEngraved::FILTER_TYPE, 20}};
+    } const cases[] = {{CRoughSketch::FILTER_TYPE, 2000},
+                       {CEngraved::FILTER_TYPE, 20},
+                       {CFur::FILTER_TYPE, 3 * 8000}};
     for (const auto& c : cases) {
         CFilSpec spec;
         spec.SetFilter(c.iType, false);
