@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "effects/Effects.h"
 #include "effects/Futurist.h"
+#include "effects/PeelingPlaster.h"
 #include "effects/Rorschach.h"
 #include "effects/Vorticist.h"
 
@@ -201,4 +202,66 @@ TEST_F(Abstraction, OddSizesGiveAPicture) {
                 const CRender r = Render(spec, Original(sz.cx, sz.cy), aa);
                 EXPECT_TRUE(r.bOk) << spec.Filter()->GetName() << " " << sz.cx << "x" << sz.cy;
             }
+}
+
+// With the plaster gone the wall lies bare: courses in running bond, one
+// mortar joint between bricks that moves by half a brick from course to
+// course (regular bricks of a fifth of the width, a course a third of that).
+TEST_F(Abstraction, PeelingPlasterBareWallLaysCoursesInRunningBond) {
+    const COLORREF brick = RGB(131, 94, 102), mortar = RGB(143, 143, 135);
+    auto near = [](COLORREF a, COLORREF b, int d) {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= d &&
+               std::abs(GetGValue(a) - GetGValue(b)) <= d &&
+               std::abs(GetBValue(a) - GetBValue(b)) <= d;
+    };
+    for (int aa : {1, 2}) {
+        const CRender r = Render(Spec<CPeelingPlaster>([](CPeelingPlaster& f) {
+                                     f.m_iAreaPcent = 0;
+                                     f.m_Wall.m_BrickWidthPcent = 20;
+                                     f.m_Wall.m_GeomRegularity = 1;
+                                     f.m_Wall.m_ColorRegularity = 1;
+                                 }),
+                                 Original(100, 60), aa);
+        ASSERT_TRUE(r.bOk);
+        // Course 0 spans rows 0..5, course 1 rows 7..12; the joints of course 0
+        // lie at columns 19, 39, ..., those of course 1 at 9, 29, ...
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(near(Pixel(r.out, (19 + 20 * k) * aa + aa / 2, 3 * aa), mortar, 12))
+                << aa << " " << k;
+            EXPECT_TRUE(near(Pixel(r.out, (9 + 20 * k) * aa + aa / 2, 3 * aa), brick, 30))
+                << aa << " " << k;
+            EXPECT_TRUE(near(Pixel(r.out, (9 + 20 * k) * aa + aa / 2, 10 * aa), mortar, 12))
+                << aa << " " << k;
+            EXPECT_TRUE(near(Pixel(r.out, (19 + 20 * k) * aa + aa / 2, 10 * aa), brick, 30))
+                << aa << " " << k;
+        }
+        for (int x = 0; x < 100 * aa; ++x)
+            ASSERT_TRUE(near(Pixel(r.out, x, 6 * aa), mortar, 12)) << aa << " bed joint at " << x;
+    }
+}
+
+// The plastered share follows the area setting, from bare brick to a wall
+// fully plastered.
+TEST_F(Abstraction, PeelingPlasterAreaSetsWhatStaysPlastered) {
+    const COLORREF paint = RGB(40, 200, 60); // far from every brick, mortar and undercoat
+    auto plastered = [&](unsigned uArea) {
+        const CRender r = Render(Spec<CPeelingPlaster>([&](CPeelingPlaster& f) {
+                                     f.m_iAreaPcent = uArea;
+                                     f.m_Color = paint;
+                                 }),
+                                 Original(80, 60), 2);
+        EXPECT_TRUE(r.bOk);
+        int n = 0;
+        for (int y = 0; y < r.out.Height(); ++y)
+            for (int x = 0; x < r.out.Width(); ++x) {
+                const COLORREF c = Pixel(r.out, x, y);
+                n += GetGValue(c) > GetRValue(c) + 50;
+            }
+        return double(n) / (r.out.Width() * r.out.Height());
+    };
+    EXPECT_EQ(plastered(0), 0.0);
+    EXPECT_EQ(plastered(100), 1.0);
+    const double dHalf = plastered(50);
+    EXPECT_GT(dHalf, 0.35);
+    EXPECT_LT(dHalf, 0.6);
 }
