@@ -1,6 +1,7 @@
 #include "Sepia.h"
 
 #include "EffectHelpers.h"
+#include "Frames.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "engine/DrawingHelpers.h"
@@ -19,8 +20,6 @@ const char* const STAGE_TEXTS[] = {"Framing",          "Rectangling....", "Ellip
 constexpr COLORREF DEFAULT_COLORS[5] = {RGB(30, 12, 0), RGB(123, 91, 43), RGB(146, 123, 75),
                                         RGB(190, 175, 142), RGB(250, 235, 205)};
 constexpr COLORREF DEFAULT_FRAME = RGB(253, 240, 210);
-
-enum { FRAME_RECTANGLE = 0, FRAME_OCTAGON = 1, FRAME_ELLIPSE = 2, FRAME_NONE = 3 };
 
 const CFilterInfo INFO = {.iDialogId = 272,
                           .pszDialogCaption = "Sepia Settings",
@@ -106,60 +105,11 @@ bool CSepia::Apply(FilterContext& ctx) {
 }
 
 bool CSepia::DrawFrame(FilterContext& ctx) {
-    CDADC& dst = *ctx.pdcFil;
-    const int W = dst.Width(), H = dst.Height();
     // The frame is the last stage: it shows its own progress from the start,
     // so the bar does not sit at the end while it runs.
     SetPercent(ctx.progress, 0, 100, 0, "Framing");
-    CDADC* pFrame = DadcPool().AcquireBySize(dst.Size());
-    if (!pFrame) {
-        ZLog(LOG_PENDING, "Sepia: no surface free for the frame");
-        return true;
-    }
-    pFrame->GetDC()->FillSolidRect(0, 0, W, H, m_colFrame);
-    SetPercent(ctx.progress, 0, 100, 25);
-    const int fw = BorderSizeFromPercent(m_FrameWidthPcent, dst.Size());
-    std::unique_ptr<CMaskDC> pMask = Create1bppDC(dst.Size());
-    if (!pMask) {
-        ZLog(LOG_PENDING, "Create1bppDC failed in Sepia");
-        DadcPool().Release(pFrame);
-        return true;
-    }
-    gdi::CDC* pDC = pMask->GetDC();
-    pDC->FillSolidRect(0, 0, W, H, RGB(0, 0, 0));
-    pDC->SelectPen(gdi::StockPen(gdi::NULL_PEN));
-    pDC->SelectBrush(gdi::CBrush{gdi::EBrushStyle::Solid, RGB(255, 255, 255)});
-    // A frame at least half the picture wide leaves no inside: the shapes
-    // would turn inside out and open a window in the middle.
-    const bool bInside = 2 * fw < W && 2 * fw < H;
-    switch (m_eFrameType) {
-    case FRAME_RECTANGLE:
-        SetStatusText(ctx.progress, "Rectangling....");
-        if (bInside) pDC->Rectangle(fw, fw, W - fw, H - fw);
-        break;
-    case FRAME_OCTAGON: {
-        SetStatusText(ctx.progress, "Octagonaling....");
-        const int qw = W / 4, qh = H / 4;
-        const POINT aPts[8] = {{qw, fw},         {W - qw, fw}, {W - fw, qh}, {W - fw, H - qh},
-                               {W - qw, H - fw}, {qw, H - fw}, {fw, H - qh}, {fw, qh}};
-        if (bInside) pDC->Polygon(aPts, 8);
-        break;
-    }
-    case FRAME_ELLIPSE:
-        SetStatusText(ctx.progress, "Ellipsing....");
-        if (bInside) pDC->Ellipse(fw, fw, W - fw, H - fw);
-        break;
-    }
-    SetPercent(ctx.progress, 0, 100, 50, "Transing....");
-    bool bOk = true;
-    if (!MaskedCopy(&dst, pFrame, pDC)) {
-        // The frame code is shared with Blue China, whose name the message keeps.
-        ZLog(LOG_PENDING, "Transparent Blit in Blue China failed");
-        if (ctx.progress) ctx.progress->RequestAbort();
-        bOk = false;
-    }
-    SetPercent(ctx.progress, 0, 100, 100);
-    pMask.reset();
-    DadcPool().Release(pFrame);
-    return bOk;
+    static constexpr CFrameTexts TEXTS = {"Rectangling....", "Octagonaling....", "Ellipsing....",
+                                          "Transing...."};
+    const int fw = BorderSizeFromPercent(m_FrameWidthPcent, ctx.pdcFil->Size());
+    return DrawShapeFrame(ctx, m_eFrameType, fw, m_colFrame, TEXTS, 0, 100);
 }
