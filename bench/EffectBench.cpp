@@ -12,9 +12,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace {
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 const CDADC* Photo(bool bLarge) {
     static std::unique_ptr<CDADC> pLarge, pSmall;
@@ -41,15 +48,19 @@ void BM_Effect(benchmark::State& state, int iType, bool bLarge) {
     CRenderContext progress;
     spec.SetProgress(&progress);
     spec.SetDCs(&result, &output, &original, nullptr);
-    double dSeconds = 0.0;
+    double dSeconds = 0.0, dCpuSeconds = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double dCpu0 = ProcessCpuSeconds();
         if (!spec.Apply()) state.SkipWithError("the effect failed");
         spec.MixResult();
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        dCpuSeconds += ProcessCpuSeconds() - dCpu0;
     }
     const double dOutputMp = 4.0 * sz.cx * sz.cy / 1e6;
     state.counters["ms/MP"] = dSeconds * 1000.0 / double(state.iterations()) / dOutputMp;
+    // The processor time alone: what to compare while other work shares the machine.
+    state.counters["cpu ms/MP"] = dCpuSeconds * 1000.0 / double(state.iterations()) / dOutputMp;
 }
 
 // One case per built effect and photo size.
