@@ -2,6 +2,7 @@
 
 #include "EffectHelpers.h"
 #include "Paper.h"
+#include "Sampler.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "engine/ForceField.h"
@@ -109,27 +110,42 @@ bool CCharcoalSketch::Apply(FilterContext& ctx) {
     const double dHaze = std::clamp(m_iBkgForcePcent, 0, 50) / 100.0 * 0.6;
     const double dSpan = std::max(1, iLw - iLb);
 
-    for (int Y = 0; Y < H; ++Y) {
-        const double fy = (Y + 0.5) / aa - 0.5, v = (Y + 0.5) / H;
-        std::uint8_t* pOut = dst.Row(Y);
-        for (int X = 0; X < W; ++X) {
-            const double fx = (X + 0.5) / aa - 0.5, u = (X + 0.5) / W;
+    // The smeared tone is smooth along and across the strokes: it is found
+    // once a source pixel and read bilinearly at the higher levels.
+    std::vector<float> vT(n);
+    for (int y = 0; y < sz.cy; ++y) {
+        const double v = (y + 0.5) / sz.cy;
+        for (int x = 0; x < sz.cx; ++x) {
+            const double u = (x + 0.5) / sz.cx;
             const double a = dAngle + (bend.At(u, v) - 0.5) * 2 * (10 * 3.14159265358979 / 180);
             const double dx = std::cos(a) * dStep, dy = -std::sin(a) * dStep;
             double t = 0;
             for (int k = -3; k <= 3; ++k)
-                t += MapBilinear(vF.data(), sz, 1, 0, fx + k * dx, fy + k * dy);
-            t /= 7;
+                t += MapBilinear(vF.data(), sz, 1, 0, x + k * dx, y + k * dy);
+            vT[std::size_t(y) * sz.cx + x] = float(t / 7);
+        }
+        if (ctx.AbortRequested()) return false;
+    }
+
+    // The darkening curve of the charcoal.
+    const CCurve darken([](double c) { return std::pow(c, 0.8); });
+    for (int Y = 0; Y < H; ++Y) {
+        const double fy = (Y + 0.5) / aa - 0.5;
+        std::uint8_t* pOut = dst.Row(Y);
+        for (int X = 0; X < W; ++X) {
+            const double fx = (X + 0.5) / aa - 0.5;
+            const CMapTap tap(sz, fx, fy);
+            const double t = tap.Read(vT.data());
             const std::size_t di = std::size_t(Y) * W + X;
             const double g = grain.vGrain[di] / 255.0;
             const double tau = std::clamp((t - iLb) / dSpan, 0.0, 1.0);
             double c =
                 std::clamp(1.35 * (1 - tau) + 0.7 * (0.5 - g) * (1 - 0.6 * tau) - 0.22, 0.0, 1.0);
-            const double e = MapBilinear(vE.data(), sz, 1, 0, fx, fy);
+            const double e = tap.Read(vE.data());
             c += std::clamp(2.5 * (e - iLe) / std::max(1, 255 - iLe), 0.0, 1.0) *
                  (0.55 + 0.45 * (1 - g));
-            c = std::pow(std::clamp(c, 0.0, 1.0), 0.8);
-            const double s = MapBilinear(vS.data(), sz, 1, 0, fx, fy);
+            c = darken(c);
+            const double s = tap.Read(vS.data());
             const double p = 1 - dHaze * (1 - s / 255);
             const std::uint8_t* q = &grain.vTile[3 * di];
             pOut[3 * X] = Clamp8(q[0] * p * (1 - c) + 31 * c);

@@ -1,6 +1,7 @@
 #include "ColoredChrome.h"
 
 #include "EffectHelpers.h"
+#include "Sampler.h"
 #include "base/ZrfMath.h"
 #include "engine/ForceField.h"
 #include "imaging/DADC.h"
@@ -106,6 +107,10 @@ bool CColoredChrome::Apply(FilterContext& ctx) {
     const double dValExp = 1 - 0.6 * KeepWithinRange(m_ValBoost, 0.0, 1.0);
     const float hr = GetRValue(m_colChrome) / 255.0f, hg = GetGValue(m_colChrome) / 255.0f,
                 hb = GetBValue(m_colChrome) / 255.0f;
+    // Tables for the band profile over one period and the value curve.
+    const CCurve band([](double f) { return 0.5 - 0.5 * std::cos(TWO_PI * f); });
+    const CCurve lift([dValExp](double v) { return std::pow(v, dValExp); });
+    const CCurve fade([dSatExp](double s) { return 1 - std::pow(1 - s, dSatExp); });
     const int W = dst.Width(), H = dst.Height();
     for (int Y = 0; Y < H; ++Y) {
         const int sy = std::min(Y / aa, sz.cy - 1);
@@ -114,16 +119,18 @@ bool CColoredChrome::Apply(FilterContext& ctx) {
         std::uint8_t* pOut = dst.Row(Y);
         for (int X = 0; X < W; ++X) {
             const double fx = (X + 0.5) / aa - 0.5;
-            const double h = MapBilinear(vHeight.data(), sz, 1, 0, fx, fy);
-            const double e = MapBilinear(vSlope.data(), sz, 1, 0, fx, fy);
-            const double c0 = 0.5 - 0.5 * std::cos(TWO_PI * 255.0 * h / dPeriod + 1.2 * e);
+            const CMapTap tap(sz, fx, fy);
+            const double h = tap.Read(vHeight.data());
+            const double e = tap.Read(vSlope.data());
+            const double dTurns = 255.0 * h / dPeriod + 1.2 * e / TWO_PI;
+            const double c0 = band(dTurns - std::floor(dTurns));
             double c = c0;
             if (k > 1) c = std::clamp(0.5 + (c - 0.5) * (1 + 2 * (k - 1)), 0.0, 1.0);
             const std::uint8_t* p = pSrc + std::size_t(std::min(X / aa, sz.cx - 1)) * 3;
             float H0, S0, V0;
             RgbToHsvF(p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, H0, S0, V0);
-            const double v1 = std::pow((1 - u) * V0 + u * c, dValExp);
-            const double s1 = 1 - std::pow(1 - S0, dSatExp); // greys stay silver
+            const double v1 = lift((1 - u) * V0 + u * c);
+            const double s1 = fade(S0); // greys stay silver
             // The highlight follows the unsteepened crest, so hard metal keeps thin
             // glints instead of flat plates of the chrome colour.
             const double t = SmoothStep(0.8, 1.0, c0) * u;

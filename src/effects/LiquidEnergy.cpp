@@ -75,13 +75,24 @@ bool CLiquidEnergy::Apply(FilterContext& ctx) {
 
     const CValueNoise n1(3, 3, 4), n2(3, 3, 4), n3(3, 3, 4);
     const double M = std::clamp(double(m_iModNum), 4.0, 1000.0);
+    // The field is smooth: it is found once a source pixel and read
+    // bilinearly at the higher levels.
+    std::vector<float> vPhi(n);
+    for (int y = 0; y < sz.cy; ++y) {
+        const double v0 = (y + 0.5) / sz.cy;
+        for (int x = 0; x < sz.cx; ++x) {
+            double u = (x + 0.5) / sz.cx, v = v0;
+            const double du = 0.08 * (2 * n1.At(u, v) - 1), dv = 0.08 * (2 * n2.At(u, v) - 1);
+            u += du, v += dv;
+            const double f = MapBilinear(vF.data(), sz, 1, 0, u * sz.cx - 0.5, v * sz.cy - 0.5);
+            vPhi[std::size_t(y) * sz.cx + x] = float(f + 0.75 * M * (2 * n3.At(u, v) - 1));
+        }
+        if (ctx.AbortRequested()) return false;
+    }
     auto phi = [&](int X, int Y) {
         X = std::clamp(X, 0, W - 1), Y = std::clamp(Y, 0, H - 1);
-        double u = (X + 0.5) / W, v = (Y + 0.5) / H;
-        const double du = 0.08 * (2 * n1.At(u, v) - 1), dv = 0.08 * (2 * n2.At(u, v) - 1);
-        u += du, v += dv;
-        const double f = MapBilinear(vF.data(), sz, 1, 0, u * sz.cx - 0.5, v * sz.cy - 0.5);
-        return f + 0.75 * M * (2 * n3.At(u, v) - 1);
+        return double(
+            MapBilinear(vPhi.data(), sz, 1, 0, (X + 0.5) / aa - 0.5, (Y + 0.5) / aa - 0.5));
     };
     // Three rows of the field roll down the picture, so gradients are at hand.
     std::vector<double> vRows[3];
@@ -117,7 +128,8 @@ bool CLiquidEnergy::Apply(FilterContext& ctx) {
             const double d = std::min(s, M - s) / g;
             const double line =
                 std::exp(-d * d / (2 * sigma * sigma)) + 0.35 * std::exp(-d / (3.0 * aa));
-            const double sheen = 0.6 * std::pow(s / M, 3);
+            const double q = s / M;
+            const double sheen = 0.6 * q * q * q;
             const double i = std::clamp(std::max(line, sheen), 0.0, 1.0);
             const COLORREF col = MixColours(i, m_colFore, m_colBack);
             pOut[3 * X] = GetBValue(col);

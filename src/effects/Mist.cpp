@@ -1,6 +1,7 @@
 #include "Mist.h"
 
 #include "EffectHelpers.h"
+#include "Sampler.h"
 #include "base/ZrfMath.h"
 #include "engine/ForceField.h"
 #include "imaging/DADC.h"
@@ -84,22 +85,37 @@ bool CMist::Apply(FilterContext& ctx) {
     // value the mist would not show.
     const double dDensity = std::min(1.0, 12 * KeepWithinRange(m_ValModifier, 0.0, 0.1));
 
+    // The fog banks are smooth: their opacity is found once a source pixel
+    // and read bilinearly at the higher levels.
+    std::vector<float> vFog(n);
+    for (int y = 0; y < sz.cy; ++y) {
+        if (y == 0) SetPercent(ctx.progress, 10, 100, 0, "Evaporation...");
+        const double v = (y + 0.5) / sz.cy;
+        float* pFog = &vFog[std::size_t(y) * sz.cx];
+        for (int x = 0; x < sz.cx; ++x) {
+            const double u = (x + 0.5) / sz.cx;
+            const double nb =
+                banks.At(u + 0.1 * (drift1.At(u, v) - 0.5), v + 0.05 * (drift2.At(u, v) - 0.5));
+            // Narrow thresholds leave clear pockets between the banks; an even veil
+            // reads as a washed-out photo, not as mist.
+            pFog[x] = float(dDensity * (0.1 + 0.9 * SmoothStep(0.38, 0.68, nb)));
+        }
+        SetPercent(ctx.progress, 10, 40, int(std::int64_t(y) * 100 / sz.cy));
+        if (ctx.AbortRequested()) return false;
+    }
+
     const int W = dst.Width(), H = dst.Height();
     for (int Y = 0; Y < H; ++Y) {
-        if (Y == 0) SetPercent(ctx.progress, 10, 100, 0, "Evaporation...");
         const double fy = (Y + 0.5) / aa - 0.5, v = (Y + 0.5) / H;
         // Thicker towards the ground.
         const double dGround = 0.3 + 0.7 * v;
         std::uint8_t* pOut = dst.Row(Y);
         for (int X = 0; X < W; ++X) {
-            const double fx = (X + 0.5) / aa - 0.5, u = (X + 0.5) / W;
-            const double nb =
-                banks.At(u + 0.1 * (drift1.At(u, v) - 0.5), v + 0.05 * (drift2.At(u, v) - 0.5));
-            // Narrow thresholds leave clear pockets between the banks; an even veil
-            // reads as a washed-out photo, not as mist.
-            const double f = dDensity * (0.1 + 0.9 * SmoothStep(0.38, 0.68, nb)) * dGround;
-            const double vs = MapBilinear(vSharp.data(), sz, 1, 0, fx, fy);
-            const double vb = MapBilinear(vSoft.data(), sz, 1, 0, fx, fy);
+            const double fx = (X + 0.5) / aa - 0.5;
+            const CMapTap tap(sz, fx, fy);
+            const double f = tap.Read(vFog.data()) * dGround;
+            const double vs = tap.Read(vSharp.data());
+            const double vb = tap.Read(vSoft.data());
             const double i = vs * (1 - f) + vb * f; // blurred under thick fog
             // Lifted, but kept off pure ends so the fog never turns to grey mush.
             const double m = 0.08 + 0.84 * (i * (1 - f) + f);
@@ -108,7 +124,7 @@ bool CMist::Apply(FilterContext& ctx) {
             pOut[3 * X + 1] = GetGValue(col);
             pOut[3 * X + 2] = GetRValue(col);
         }
-        SetPercent(ctx.progress, 10, 100, int(std::int64_t(Y) * 100 / H));
+        SetPercent(ctx.progress, 40, 100, int(std::int64_t(Y) * 100 / H));
         if (ctx.AbortRequested()) break;
     }
     SetPercent(ctx.progress, 0, 100, 101, "");

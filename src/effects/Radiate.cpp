@@ -1,6 +1,7 @@
 #include "Radiate.h"
 
 #include "EffectHelpers.h"
+#include "Sampler.h"
 #include "base/ZrfMath.h"
 #include "engine/ForceField.h"
 #include "engine/HsvSelection.h"
@@ -115,20 +116,29 @@ bool CRadiate::Apply(FilterContext& ctx) {
         }
     }
 
+    // The sweep is drawn at the source's own size: sampling the source more
+    // finely adds no detail it does not have. Higher levels then read that
+    // picture bilinearly, at a quarter or a sixteenth of the cost.
+    CDADC mid;
+    CDADC& out = aa > 1 ? mid : dst;
+    if (aa > 1) {
+        if (!mid.ConstructForSize(src.Size())) return false;
+    }
+    const int iSweepEnd = aa > 1 ? 90 : 100;
+    const CBilinearSampler sample(src);
     float bgr[3];
-    for (int y = 0; y < H; ++y) {
-        std::uint8_t* p = dst.Row(y);
-        const double dy = (y + 0.5) / aa - 0.5 - cy;
-        for (int x = 0; x < W; ++x, p += 3) {
-            const double dx = (x + 0.5) / aa - 0.5 - cx;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* p = out.Row(y);
+        const double dy = y - cy;
+        for (int x = 0; x < w; ++x, p += 3) {
+            const double dx = x - cx;
             const double r = std::sqrt(dx * dx + dy * dy);
             double u = std::clamp((r - Ri) / ramp, 0.0, 1.0);
             u = u * u * (3 - 2 * u);
             const int si = int(u * S_STEPS + 0.5);
             if (si == 0) {
-                SampleBilinear(src, cx + dx, cy + dy, bgr);
-                p[0] = std::uint8_t(bgr[0] + 0.5f), p[1] = std::uint8_t(bgr[1] + 0.5f),
-                p[2] = std::uint8_t(bgr[2] + 0.5f);
+                const std::uint8_t* q = src.Row(y) + std::size_t(x) * 3;
+                p[0] = q[0], p[1] = q[1], p[2] = q[2];
                 continue;
             }
             // A power mean of the copies keeps highlights streaking like
@@ -138,7 +148,7 @@ bool CRadiate::Apply(FilterContext& ctx) {
             for (int k = 0; k < N; ++k) {
                 const double rx = dx * st[k].c - dy * st[k].s;
                 const double ry = dx * st[k].s + dy * st[k].c;
-                SampleBilinear(src, cx + rx, cy + ry, bgr);
+                sample.At(cx + rx, cy + ry, bgr);
                 for (int j = 0; j < 3; ++j)
                     acc[j] += vWeight[k] * bgr[j] * bgr[j];
             }
@@ -146,7 +156,21 @@ bool CRadiate::Apply(FilterContext& ctx) {
                 p[j] = std::uint8_t(std::min(255.0f, std::sqrt(acc[j] / wSum) + 0.5f));
         }
         if (ctx.AbortRequested()) return false;
-        SetPercent(ctx.progress, 0, 100, y * 100 / H);
+        SetPercent(ctx.progress, 0, iSweepEnd, y * 100 / h);
+    }
+    if (aa > 1) {
+        const CBilinearSampler smooth(mid);
+        for (int y = 0; y < H; ++y) {
+            std::uint8_t* p = dst.Row(y);
+            const double sy = (y + 0.5) / aa - 0.5;
+            for (int x = 0; x < W; ++x, p += 3) {
+                smooth.At((x + 0.5) / aa - 0.5, sy, bgr);
+                p[0] = std::uint8_t(bgr[0] + 0.5f), p[1] = std::uint8_t(bgr[1] + 0.5f),
+                p[2] = std::uint8_t(bgr[2] + 0.5f);
+            }
+            if (ctx.AbortRequested()) return false;
+            SetPercent(ctx.progress, iSweepEnd, 100, y * 100 / H);
+        }
     }
     SetPercent(ctx.progress, 0, 100, 101, "");
     return !ctx.AbortRequested();
