@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -56,20 +55,6 @@ const COLORREF PEARLS[6][2] = {
     {RGB(245, 242, 235), RGB(255, 190, 200)}, {RGB(240, 220, 170), RGB(235, 190, 90)},
     {RGB(60, 60, 72), RGB(70, 140, 110)},     {RGB(245, 200, 205), RGB(200, 170, 240)},
     {RGB(200, 205, 215), RGB(150, 185, 250)}, {RGB(255, 255, 255), RGB(255, 190, 200)}};
-
-constexpr int CONTOUR_MODE = 62;
-
-// The strings' lines, collected as the tracer finds them (fractions of the map).
-void CollectLine(const CContourRequest& req, double, const CRealPoint* pPts, int nPts) {
-    auto* pLines =
-        static_cast<std::vector<std::vector<CRealPoint>>*>(const_cast<void*>(req.pModeData));
-    if (pLines && nPts >= 8) pLines->emplace_back(pPts, pPts + nPts);
-}
-
-void RegisterStringLines() {
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterContourMode(CONTOUR_MODE, CollectLine); });
-}
 
 struct CPearl {
     float x, y, r;
@@ -190,30 +175,8 @@ bool CPearls::Apply(FilterContext& ctx) {
     CDiscGrid grid(dst.Size(), 0.55 * d);
     std::vector<CPearl> vPearls;
     std::vector<std::vector<CRealPoint>> vLines;
-    if (L > 0 && L < 256) {
-        RegisterStringLines();
-        // The tracer steps its levels down to the map's minimum: a map shifted
-        // to put L at 128 and kept within 64..192 gives it the one level.
-        std::vector<std::uint8_t> vShifted(vDrapeBytes.size());
-        for (std::size_t i = 0; i < vShifted.size(); ++i)
-            vShifted[i] = std::uint8_t(std::clamp(vDrapeBytes[i] - L + 128, 64, 192));
-        CContourRequest req;
-        req.pMap = vShifted.data();
-        req.iMapWidth = w;
-        req.iMapHeight = h;
-        req.dFirstLevel = 127.5;
-        req.dInterval = 100;
-        req.iAALevel = aa;
-        req.iDestWidth = W;
-        req.iDestHeight = H;
-        req.iProgressLow = 50;
-        req.iProgressHigh = 55;
-        req.pProgress = ctx.progress;
-        req.iMode = CONTOUR_MODE;
-        req.pModeData = &vLines;
-        Contour(req);
-        if (ctx.AbortRequested()) return false;
-    }
+    TraceLevelLines(vDrapeBytes.data(), sz, L, 8, ctx.progress, 50, 55, vLines);
+    if (ctx.AbortRequested()) return false;
     std::stable_sort(vLines.begin(), vLines.end(),
                      [](const auto& a, const auto& b) { return a.size() > b.size(); });
     const int nStrung = nWanted * 85 / 100;

@@ -132,7 +132,9 @@ bool CPolkaDots::Apply(FilterContext& ctx) {
                 const CRealPoint c = at(pa, pn);
                 const double v =
                     MapBilinear(vTone.data(), sz, 1, 0, c.x / aa - 0.5, c.y / aa - 0.5);
-                const double t = 0.49 * Ws * Tone(int(v + 0.5), col, m_Bkg.m_col1);
+                // Never thinner than a pinstripe, so a flat photo still prints.
+                const double t = std::max(
+                    0.49 * Ws * (0.1 + 0.9 * Tone(int(v + 0.5), col, m_Bkg.m_col1)), 0.5 * aa);
                 const CRealPoint up = at(pa, pn - t), dn = at(pa, pn + t);
                 band[std::size_t(i)] = {up.x, up.y};
                 band[std::size_t(2 * nSteps - 1 - i)] = {dn.x, dn.y};

@@ -3,10 +3,12 @@
 #include "EffectHelpers.h"
 #include "base/ZrfMath.h"
 #include "engine/ForceField.h"
+#include "engine/Geometry.h"
 #include "engine/HsvSelection.h"
 #include "gdi/Dc.h"
 
 #include <cmath>
+#include <mutex>
 
 void BlendSpans(CDADC& dst, const std::vector<gdi::CRowSpan>& vSpans, COLORREF col, int iAlpha,
                 EBlend eMode) {
@@ -45,6 +47,54 @@ std::vector<float> BlurredField(const std::vector<std::uint8_t>& vField, SIZE sz
     for (float& f : v)
         f = std::clamp(f, 0.0f, 255.0f);
     return v;
+}
+
+namespace {
+
+// The tracer hands lines to a drawing routine by number: this one collects
+// them, under a number no effect type uses.
+constexpr int COLLECT_MODE = 100062;
+
+struct CCollect {
+    std::vector<std::vector<CRealPoint>>* pLines;
+    int iMinPoints;
+};
+
+void CollectLine(const CContourRequest& req, double, const CRealPoint* pPts, int nPts) {
+    const auto* pCollect = static_cast<const CCollect*>(req.pModeData);
+    if (pCollect && nPts >= pCollect->iMinPoints) pCollect->pLines->emplace_back(pPts, pPts + nPts);
+}
+
+} // namespace
+
+void TraceLevelLines(const std::uint8_t* pMap, SIZE sz, int iLevel, int iMinPoints,
+                     CRenderContext* pProgress, int iLow, int iHigh,
+                     std::vector<std::vector<CRealPoint>>& vLines) {
+    vLines.clear();
+    if (iLevel <= 0 || iLevel > 255) return;
+    static std::once_flag once;
+    std::call_once(once, [] { RegisterContourMode(COLLECT_MODE, CollectLine); });
+    // The tracer steps its levels down to the map's minimum: a map shifted to
+    // put the level at 128 and kept within 64..192 gives it that one level.
+    const std::size_t n = std::size_t(sz.cx) * std::size_t(sz.cy);
+    std::vector<std::uint8_t> vShifted(n);
+    for (std::size_t i = 0; i < n; ++i)
+        vShifted[i] = std::uint8_t(std::clamp(pMap[i] - iLevel + 128, 64, 192));
+    CCollect collect{&vLines, iMinPoints};
+    CContourRequest req;
+    req.pMap = vShifted.data();
+    req.iMapWidth = sz.cx;
+    req.iMapHeight = sz.cy;
+    req.dFirstLevel = 127.5;
+    req.dInterval = 100;
+    req.iDestWidth = sz.cx;
+    req.iDestHeight = sz.cy;
+    req.iProgressLow = iLow;
+    req.iProgressHigh = iHigh;
+    req.pProgress = pProgress;
+    req.iMode = COLLECT_MODE;
+    req.pModeData = &collect;
+    Contour(req);
 }
 
 CRealPoint DirectionVector(int eDir) {

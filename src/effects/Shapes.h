@@ -97,6 +97,13 @@ bool CopyForceField(const CDADC& src, const CHsvSelection& hsv, CRenderContext* 
 std::vector<float> BlurredField(const std::vector<std::uint8_t>& vField, SIZE sz, int iRadius,
                                 int iPasses);
 
+// The iso-lines of a byte map at one level (between level - 1 and level),
+// chained, in fractions 0..1 of the map; lines of fewer than iMinPoints are
+// dropped. Reports progress between the two percentages; stops at an abort.
+void TraceLevelLines(const std::uint8_t* pMap, SIZE sz, int iLevel, int iMinPoints,
+                     CRenderContext* pProgress, int iLow, int iHigh,
+                     std::vector<std::vector<CRealPoint>>& vLines);
+
 // The unit vector towards the side a direction of the shared nine-value list
 // names (1 "Upper Left" ... 8 "Left", y down); 0 "None" and values outside
 // the list give (0, 0).
