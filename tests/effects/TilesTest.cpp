@@ -9,6 +9,7 @@
 #include "effects/Dice.h"
 #include "effects/Effects.h"
 #include "effects/Grid.h"
+#include "effects/Haaisi.h"
 #include "effects/Monitor.h"
 #include "effects/OpArt.h"
 #include "effects/Phases.h"
@@ -172,8 +173,9 @@ TEST_F(Tiles, WalkPolylineStepsEvenlyRoundCorners) {
 // that is neither flat nor the photo, and stops promptly when aborted.
 TEST_F(Tiles, ExtremeShapesGivePicturesAndAbortStops) {
     const CDADC shapes[] = {Original(5, 4), Original(400, 3), Original(3, 300)};
-    for (const int iType : {CColorTV::FILTER_TYPE, CMonitor::FILTER_TYPE, CCrossStitch::FILTER_TYPE,
-                            CDice::FILTER_TYPE, COpArt::FILTER_TYPE, CPhases::FILTER_TYPE}) {
+    for (const int iType :
+         {CColorTV::FILTER_TYPE, CMonitor::FILTER_TYPE, CCrossStitch::FILTER_TYPE,
+          CDice::FILTER_TYPE, COpArt::FILTER_TYPE, CPhases::FILTER_TYPE, CHaaisi::FILTER_TYPE}) {
         CFilSpec spec;
         spec.SetFilter(iType, false);
         spec.m_uSeed = 9;
