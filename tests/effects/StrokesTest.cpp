@@ -9,6 +9,7 @@
 #include "effects/Engraved.h"
 #include "effects/Fur.h"
 #include "effects/RoughSketch.h"
+#include "effects/Striations.h"
 #include "effects/StrokeKit.h"
 
 #include <gtest/gtest.h>
@@ -240,5 +241,32 @@ TEST_F(Strokes, EngravedInksTheShadowsInAnyColours) {
         const RECT dark{0, 0, w / 2 - 8, h}, bright{w / 2 + 8, 0, w, h};
         EXPECT_GT(CountPixels(r.out, bLight ? bright : dark, ink), w * h / 20);
         EXPECT_EQ(CountPixels(r.out, bLight ? dark : bright, ink), 0);
+    }
+}
+
+// Streaks along the angle drag the dark half's paint into the bright one;
+// streaks across the boundary leave it sharp.
+TEST_F(Strokes, StriationsDragPaintAlongTheirAngle) {
+    const CDADC halves = Halves(160, 60);
+    auto meanLuma = [](const CDADC& d, int x0, int x1) {
+        double sum = 0;
+        for (int y = 0; y < d.Height(); ++y)
+            for (int x = x0; x < x1; ++x)
+                sum += Luma(Pixel(d, x, y));
+        return sum / (d.Height() * (x1 - x0));
+    };
+    for (const double dAngle : {0.0, 90.0}) {
+        const CRender r = Render(Spec<CStriations>([=](CStriations& f) {
+                                     f.m_Bkg.m_col1 = RGB(245, 245, 245);
+                                     f.m_DegsAngle = dAngle, f.m_AngleVar = 0, f.m_LengthVar = 0;
+                                     f.m_LengthPcent = 40;
+                                 }),
+                                 halves, 1);
+        ASSERT_TRUE(r.bOk);
+        const double dNear = meanLuma(r.out, 82, 92), dFar = meanLuma(r.out, 148, 158);
+        if (dAngle == 0)
+            EXPECT_LT(dNear, dFar - 40) << "dragged across";
+        else
+            EXPECT_NEAR(dNear, dFar, 15) << "kept apart";
     }
 }
