@@ -9,6 +9,9 @@ public:
     const char* GetName() const override { return "Dalmation"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     double m_ABlotSize = 0.0;
     double m_BBlotSize = 0.0;
