@@ -5,6 +5,7 @@
 #include "TileEffectsSupport.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
+#include "effects/Balla.h"
 #include "effects/Effects.h"
 #include "effects/Engraved.h"
 #include "effects/Fur.h"
@@ -202,7 +203,8 @@ TEST_F(Strokes, VectorTwinsAndTinyPictures) {
         int nMinShapes;
     } const cases[] = {{CRoughSketch::FILTER_TYPE, 2000},
                        {CEngraved::FILTER_TYPE, 20},
-                       {CFur::FILTER_TYPE, 3 * 8000}};
+                       {CFur::FILTER_TYPE, 3 * 8000},
+                       {CBalla::FILTER_TYPE, 3 * 500}};
     for (const auto& c : cases) {
         CFilSpec spec;
         spec.SetFilter(c.iType, false);
