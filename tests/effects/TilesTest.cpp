@@ -8,6 +8,7 @@
 #include "effects/CrossStitch.h"
 #include "effects/Dice.h"
 #include "effects/Effects.h"
+#include "effects/Embroidery.h"
 #include "effects/Grid.h"
 #include "effects/Haaisi.h"
 #include "effects/Monitor.h"
@@ -347,4 +348,33 @@ TEST_F(Tiles, PhasesLightTheMoonsByTone) {
     const COLORREF shine = MixColours(0.3, def.m_colDetail, def.m_colBack);
     EXPECT_GT(count({0, 0, 70, 80}, shine), 10 * count({0, 0, 70, 80}, def.m_colSolid));
     EXPECT_GT(count({90, 0, 160, 80}, def.m_colSolid), 10 * count({90, 0, 160, 80}, shine));
+}
+
+// Embroidery: the area share decides how much is stitched (all of it at
+// 100 %); every stitch is a body and a sheen line in the vector file, and the
+// border adds its own stitches.
+TEST_F(Tiles, EmbroideryStitchesItsShareAndWritesEachStitchTwice) {
+    const CDADC photo = Original(100, 70);
+    auto strokes = [&](unsigned uArea, bool bBorder) {
+        const std::string szFile =
+            m_Dir.File("emb" + std::to_string(uArea) + (bBorder ? "b.ps" : ".ps"));
+        const CRender r = Render(Spec<CEmbroidery>([&](CEmbroidery& f) {
+                                     f.m_iNumXTiles = 25;
+                                     f.m_iAreaPcent = uArea;
+                                     f.m_iAge = 0;
+                                     f.m_bBordered = bBorder;
+                                 }),
+                                 photo, 2, szFile);
+        EXPECT_TRUE(r.bOk);
+        int n = 0;
+        for (const CPsShape& sh : ReadPs(szFile))
+            n += !sh.bFill;
+        if (HaveGhostscript()) EXPECT_EQ(RunGhostscript(szFile), 0);
+        return n;
+    };
+    const int nAll = strokes(100, false), nHalf = strokes(50, false), nFew = strokes(5, false);
+    EXPECT_EQ(nAll, 2 * 2 * 25 * 17); // two stitches a cell, body and sheen each
+    EXPECT_LT(nFew, nHalf);
+    EXPECT_LT(nHalf, nAll);
+    EXPECT_GT(strokes(50, true), nHalf);
 }
