@@ -8,7 +8,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-liberation
     libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev locales ghostscript
-    qt6-base-dev xvfb xauth clang-format desktop-file-utils appstream
+    qt6-base-dev xvfb xauth clang-format desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

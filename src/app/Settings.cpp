@@ -67,7 +67,7 @@ void ReadSettings(CAppSettings& s, const std::string& szDocumentsDir,
     if (s.iReadExt < 0 || s.iReadExt > 5) s.iReadExt = 0;
     s.iSaveExt = ReadInt("SAVEEXT", 2);
     if (s.iSaveExt < 0 || s.iSaveExt > 5) s.iSaveExt = 0;
-    s.iVectorExt = std::clamp(ReadInt("VECTOREXT", 0), 0, 1);
+    s.iVectorExt = std::clamp(ReadInt("VECTOREXT", 0), 0, 2);
     s.SetAALevel(ReadInt("AALEVEL", 2));
     s.iPrefFilter = ReadInt("PREF_FILTER", iDefaultEffectType);
     if (isValidEffectType && !isValidEffectType(s.iPrefFilter)) s.iPrefFilter = iDefaultEffectType;
@@ -129,7 +129,7 @@ bool WriteSettings(const CAppSettings& s) {
     Text("VECTOR_DIR", s.szVectorDir);
     Int("READEXT", s.iReadExt);
     Int("SAVEEXT", s.iSaveExt);
-    Int("VECTOREXT", std::clamp(s.iVectorExt, 0, 1));
+    Int("VECTOREXT", std::clamp(s.iVectorExt, 0, 2));
     Int("AALEVEL", s.iAALevel);
     Int("PREF_FILTER", s.iPrefFilter);
     Int("JPGQUALITY", s.iJpgQuality);

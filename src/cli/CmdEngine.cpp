@@ -61,7 +61,7 @@ constexpr const char* RENDER_USAGE =
     "  -m, --mix G,S,M        mix geometry 0..11, sharpness and margin in percent\n"
     "  -r, --random           draw a mix and parameters as the wizard does, from a\n"
     "                         generator seeded with the seed\n"
-    "  -v, --vector FILE      also write the drawing as FILE.ps or FILE.eps\n"
+    "  -v, --vector FILE      also write the drawing as FILE.ps, FILE.eps or FILE.svg\n"
     "      --set KEY=VALUE    set one of the effect's parameters (repeatable), after\n"
     "                         --preset, --effect and --random. KEY is a preset key\n"
     "                         (exact, else any case); VALUE is a number, 0/1/true/\n"
@@ -374,8 +374,9 @@ int RunRender(const std::vector<std::string>& vArgs) {
         const char* pszExt = FileExtension(szVector.c_str());
         if (!pszExt)
             szVectorFile += ".PS";
-        else if (strcasecmp(pszExt, "ps") != 0 && strcasecmp(pszExt, "eps") != 0)
-            return Fail("the vector file must end in .ps or .eps: " + szVector);
+        else if (strcasecmp(pszExt, "ps") != 0 && strcasecmp(pszExt, "eps") != 0 &&
+                 strcasecmp(pszExt, "svg") != 0)
+            return Fail("the vector file must end in .ps, .eps or .svg: " + szVector);
         if (!MayWriteOutput(szVectorFile, szIn, bForce)) return EXIT_FAILURE;
     }
 

@@ -34,7 +34,10 @@ constexpr const char SAVE_FILTER[] = "Bitmap   (*.BMP)|*.BMP|Targa    (*.TGA)|*.
 constexpr const char* IMAGE_EXTENSIONS[] = {"BMP", "TGA", "JPG", "PCX", "PNG"};
 constexpr const char PRESET_FILTER[] = "ZarfPreset (*.Zrf)|*.Zrf|";
 constexpr const char VECTOR_FILTER[] =
-    "PostScript (*.PS)|*.PS|Encapsulated Postscript (*.EPS)|*.EPS|";
+    "PostScript (*.PS)|*.PS|Encapsulated Postscript (*.EPS)|*.EPS|Scalable Vector Graphics "
+    "(*.SVG)|*.SVG|";
+// The vector types in the order of the filter, as the setting numbers them.
+constexpr const char* VECTOR_EXTENSIONS[] = {"PS", "EPS", "SVG"};
 
 // Effects the wizard starts with a lower or higher count, by type.
 
@@ -835,11 +838,11 @@ void CZarfFilterDoc::OnSaveVectors() {
         szName =
             m_szDocName + "-" + std::to_string(m_iCurrImage) + " (" + EffectNameOf(m_FilSpec) + ")";
     szName = CutAtFirstDot(szName);
-    const int iExt = std::clamp(settings.iVectorExt, 0, 1);
+    const int iExt = std::clamp(settings.iVectorExt, 0, 2);
     CFileDialogRequest req;
     req.szTitle = "Save effect as vectors";
     req.szFilter = VECTOR_FILTER;
-    req.szDefaultExt = iExt == 1 ? "*.EPS" : "*.PS";
+    req.szDefaultExt = std::string("*.") + VECTOR_EXTENSIONS[iExt];
     req.iFilterIndex = iExt + 1;
     req.szInitialDir = settings.szVectorDir;
     req.szInitialName = szName;
@@ -847,7 +850,7 @@ void CZarfFilterDoc::OnSaveVectors() {
     CFileDialogAnswer answer;
     if (!UiPort().SaveFileDialog(req, answer) || answer.szPath.empty()) return;
     const std::string szPath =
-        WithExtension(answer.szPath, std::clamp(answer.iFilterIndex, 1, 2) == 2 ? "EPS" : "PS");
+        WithExtension(answer.szPath, VECTOR_EXTENSIONS[std::clamp(answer.iFilterIndex, 1, 3) - 1]);
     const char* pszExt = FileExtension(szPath.c_str());
     double dBorder = settings.dVecBorderPercent;
     if (pszExt && strcasecmp(pszExt, "EPS") == 0 && !UiPort().VectorOptions(dBorder)) return;
@@ -862,8 +865,8 @@ void CZarfFilterDoc::OnSaveVectors() {
         Message("Sorry, still working on %s format", pszExt);
     } else if (pszExt) {
         ZLog(LOG_TRACE, "SetPrefVectorExt (%s)\n", pszExt);
-        if (strcasecmp(pszExt, "PS") == 0) settings.iVectorExt = 0;
-        if (strcasecmp(pszExt, "EPS") == 0) settings.iVectorExt = 1;
+        for (int i = 0; i < 3; ++i)
+            if (strcasecmp(pszExt, VECTOR_EXTENSIONS[i]) == 0) settings.iVectorExt = i;
     }
 }
 

@@ -5,9 +5,11 @@
 #include "base/MessageBox.h"
 #include "base/ZrfMath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <locale.h>
 
@@ -45,12 +47,14 @@ void CPsOp::SetData(const char* pszFileName, SIZE szImage, double dBorderPcent) 
     std::string szName = pszFileName;
     if (!FileExtension(pszFileName)) {
         szName += ".PS";
-    } else if (!HasExtension(szName, "PS") && !HasExtension(szName, "EPS")) {
-        Message("CPsOp::SetData, Incorrect extension for vector file:%s\nShould be .PS or .EPS",
+    } else if (!HasExtension(szName, "PS") && !HasExtension(szName, "EPS") &&
+               !HasExtension(szName, "SVG")) {
+        Message("CPsOp::SetData, Incorrect extension for vector file:%s\nShould be .PS, .EPS or "
+                ".SVG",
                 pszFileName);
         return;
     }
-    m_iType = HasExtension(szName, "EPS") ? 1 : 0;
+    m_iType = HasExtension(szName, "EPS") ? 1 : (HasExtension(szName, "SVG") ? 2 : 0);
     m_szFileName = std::move(szName);
     m_szImage = szImage;
     m_BorderPcent = std::fabs(dBorderPcent);
@@ -63,6 +67,8 @@ void CPsOp::Reset() {
     m_pFile = nullptr;
     m_szFileName.clear();
     m_iType = 0;
+    m_colSvg = RGB(0, 0, 0);
+    m_dSvgWidth = 1.0;
 }
 
 void CPsOp::Printf(const char* pszFormat, ...) {
@@ -91,7 +97,13 @@ void CPsOp::WriteHeader() {
         m_szFileName.clear();
         return;
     }
-    if (m_iType == 0) {
+    if (IsSvg()) {
+        Printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        Printf("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%d\" "
+               "height=\"%d\" viewBox=\"0 0 %d %d\">\n",
+               int(m_szImage.cx), int(m_szImage.cy), int(m_szImage.cx), int(m_szImage.cy));
+        Printf("<g fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n");
+    } else if (m_iType == 0) {
         Printf("%%!PS-Adobe-3.0\n");
         Printf("1 setlinecap\n1 setlinejoin\n");
     } else {
@@ -103,6 +115,7 @@ void CPsOp::WriteHeader() {
 }
 
 void CPsOp::WriteScaleTranslate(double sx, double sy, double tx, double ty) {
+    if (IsSvg()) return; // the picture's pixels are the page's
     Printf("\n\n%12.6f %12.6f scale\n", sx, sy);
     Printf("%12.6f %12.6f translate\n", tx, ty);
 }
@@ -110,8 +123,12 @@ void CPsOp::WriteScaleTranslate(double sx, double sy, double tx, double ty) {
 void CPsOp::WriteTrailer() {
     if (!m_pFile) return;
     ZLog(LOG_TRACE, "CPsOp::WriteEndAndClose(%s,%d):\n", m_szFileName.c_str(), m_iType);
-    Printf("showpage\n");
-    if (m_iType == 1) Printf("%%%%EndDocument\n");
+    if (IsSvg()) {
+        Printf("</g>\n</svg>\n");
+    } else {
+        Printf("showpage\n");
+        if (m_iType == 1) Printf("%%%%EndDocument\n");
+    }
     // Commit sees a write that failed on the way (a full disk) in the stream's error flag.
     m_pFile = nullptr;
     if (!m_Out->Commit())
@@ -121,10 +138,18 @@ void CPsOp::WriteTrailer() {
 }
 
 void CPsOp::SetLineWidth(double dWidth) {
+    if (IsSvg()) {
+        m_dSvgWidth = std::isfinite(dWidth) ? std::fabs(dWidth) : 1.0;
+        return;
+    }
     Printf("%f setlinewidth\n", dWidth);
 }
 
 void CPsOp::SetRGBColor(COLORREF col) {
+    if (IsSvg()) {
+        m_colSvg = col;
+        return;
+    }
     Printf("%f %f %f setrgbcolor\n", GetRValue(col) * BYTE_TO_UNIT, GetGValue(col) * BYTE_TO_UNIT,
            GetBValue(col) * BYTE_TO_UNIT);
 }
@@ -137,11 +162,34 @@ void CPsOp::WriteLine(double x1, double y1, double x2, double y2) {
         ZLog(LOG_PENDING, "Strange coordinate in WriteLine:\n%s\nLine not written", szLine.c_str());
         return;
     }
+    if (IsSvg()) {
+        Printf("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\"", x1, y1, x2, y2);
+        SvgPaint(false);
+        return;
+    }
     std::fputs(szLine.c_str(), m_pFile);
+}
+
+void CPsOp::SvgPaint(bool bFill) {
+    const COLORREF c = m_colSvg;
+    if (bFill)
+        Printf(" fill=\"#%02x%02x%02x\"/>\n", GetRValue(c), GetGValue(c), GetBValue(c));
+    else
+        Printf(" stroke=\"#%02x%02x%02x\" stroke-width=\"%g\"/>\n", GetRValue(c), GetGValue(c),
+               GetBValue(c), m_dSvgWidth);
+}
+
+void CPsOp::SvgPoints(const char* pszElement, const POINT* pts, int n, bool bFill) {
+    Printf("<%s points=\"", pszElement);
+    for (int i = 0; i < n; ++i)
+        Printf(i ? " %d,%d" : "%d,%d", int(pts[i].x), int(pts[i].y));
+    Printf("\"");
+    SvgPaint(bFill);
 }
 
 void CPsOp::WritePolyline(const POINT* pts, int n) {
     if (!m_pFile || !pts || n <= 1) return;
+    if (IsSvg()) return SvgPoints("polyline", pts, n, false);
     Printf("%f %f moveto\n", double(pts[0].x), double(pts[0].y));
     for (int i = 1; i < n; ++i)
         Printf("  %f %f lineto\n", double(pts[i].x), double(pts[i].y));
@@ -160,10 +208,18 @@ bool CPsOp::CreateClosedPath(const POINT* pts, int n) {
 }
 
 void CPsOp::StrokePolygon(const POINT* pts, int n) {
+    if (IsSvg()) {
+        if (m_pFile && pts && n > 2) SvgPoints("polygon", pts, n, false);
+        return;
+    }
     if (CreateClosedPath(pts, n)) Printf("    stroke\n");
 }
 
 void CPsOp::FillPolygon(const POINT* pts, int n) {
+    if (IsSvg()) {
+        if (m_pFile && pts && n > 2) SvgPoints("polygon", pts, n, true);
+        return;
+    }
     if (CreateClosedPath(pts, n)) Printf("    fill\n");
 }
 
@@ -177,6 +233,12 @@ void CPsOp::RectPath(double x1, double y1, double x2, double y2) {
 void CPsOp::FillRect(POINT p1, POINT p2, COLORREF col) {
     if (!m_pFile) return;
     SetRGBColor(col);
+    if (IsSvg()) {
+        Printf("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", int(std::min(p1.x, p2.x)),
+               int(std::min(p1.y, p2.y)), int(std::labs(long(p2.x) - p1.x)),
+               int(std::labs(long(p2.y) - p1.y)));
+        return SvgPaint(true);
+    }
     RectPath(p1.x, p1.y, p2.x, p2.y);
     Printf("  fill\n");
 }
@@ -184,6 +246,12 @@ void CPsOp::FillRect(POINT p1, POINT p2, COLORREF col) {
 void CPsOp::StrokeRect(POINT p1, POINT p2, COLORREF col) {
     if (!m_pFile) return;
     SetRGBColor(col);
+    if (IsSvg()) {
+        Printf("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", int(std::min(p1.x, p2.x)),
+               int(std::min(p1.y, p2.y)), int(std::labs(long(p2.x) - p1.x)),
+               int(std::labs(long(p2.y) - p1.y)));
+        return SvgPaint(false);
+    }
     RectPath(p1.x, p1.y, p2.x, p2.y);
     Printf("  stroke\n");
 }
@@ -198,12 +266,22 @@ void CPsOp::CirclePath(double x, double y, double r) {
 
 void CPsOp::StrokeCircle(double x, double y, double r) {
     if (!m_pFile) return;
+    if (IsSvg()) {
+        if (!(std::fabs(r) < 1e9) || !std::isfinite(x) || !std::isfinite(y)) return;
+        Printf("<circle cx=\"%g\" cy=\"%g\" r=\"%g\"", x, y, std::fabs(r));
+        return SvgPaint(false);
+    }
     CirclePath(x, y, r);
     Printf("  closepath stroke\n");
 }
 
 void CPsOp::FillCircle(double x, double y, double r) {
     if (!m_pFile || !(r > 0.0)) return;
+    if (IsSvg()) {
+        if (!(r < 1e9) || !std::isfinite(x) || !std::isfinite(y)) return;
+        Printf("<circle cx=\"%g\" cy=\"%g\" r=\"%g\"", x, y, r);
+        return SvgPaint(true);
+    }
     CirclePath(x, y, r);
     Printf("  closepath fill\n");
 }
@@ -211,6 +289,18 @@ void CPsOp::FillCircle(double x, double y, double r) {
 void CPsOp::WriteArc(double x, double y, double r, double dDegs1, double dDegs2) {
     if (!m_pFile || !(r > 0.0)) return;
     const double a1 = DegToRad(dDegs1);
+    if (IsSvg()) {
+        // As PostScript's arc: from the first angle towards growing angles
+        // (clockwise with y downwards) to the second.
+        double dSweep = std::fmod(dDegs2 - dDegs1, 360.0);
+        if (dSweep < 0) dSweep += 360.0;
+        const double a2 = DegToRad(dDegs1 + dSweep);
+        if (!std::isfinite(x + y + r + a1 + a2)) return;
+        Printf("<path d=\"M %g %g A %g %g 0 %d 1 %g %g\"", x + r * std::cos(a1),
+               y + r * std::sin(a1), r, r, dSweep > 180.0 ? 1 : 0, x + r * std::cos(a2),
+               y + r * std::sin(a2));
+        return SvgPaint(false);
+    }
     Printf("%f %f moveto\n", x + r * std::cos(a1), y + r * std::sin(a1));
     Printf("%f %f %f %f %f arc stroke\n", x, y, r, dDegs1, dDegs2);
 }

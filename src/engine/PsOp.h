@@ -1,8 +1,10 @@
 // The vector writer: effects that draw with lines, circles and polygons mirror
-// every primitive into a PostScript or EPS file while they paint. Inactive (and
-// silent) unless a vector file was asked for; every primitive does nothing
-// while no file is open, so effects call them unconditionally. Numbers are
-// written in the C locale.
+// every primitive into a PostScript, EPS or SVG file while they paint.
+// Inactive (and silent) unless a vector file was asked for; every primitive
+// does nothing while no file is open, so effects call them unconditionally.
+// Numbers are written in the C locale. An SVG file is in the picture's own
+// pixels, y downwards, each primitive one element in the colour and line
+// width set last.
 #pragma once
 
 #include "base/FileUtil.h"
@@ -24,7 +26,7 @@ public:
     void Reset();
     bool IsActive() const { return !m_szFileName.empty(); }
     bool IsOpen() const { return m_pFile != nullptr; }
-    int Type() const { return m_iType; } // 0 PostScript, 1 EPS
+    int Type() const { return m_iType; } // 0 PostScript, 1 EPS, 2 SVG
     const std::string& FileName() const { return m_szFileName; }
 
     void WriteHeader();
@@ -49,6 +51,11 @@ public:
 
 private:
     void Printf(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    bool IsSvg() const { return m_iType == 2; }
+    // One SVG element: its opening text, then the points of a polyline or
+    // polygon, then the paint attributes (stroked or filled) and the end.
+    void SvgPoints(const char* pszElement, const POINT* pts, int n, bool bFill);
+    void SvgPaint(bool bFill);
 
     std::string m_szFileName;
     // The drawing goes to a temporary file renamed over the target by the
@@ -59,4 +66,7 @@ private:
     SIZE m_szImage{};
     double m_BorderPcent = 0.0;
     int m_iType = 0;
+    // What SVG elements are painted with: PostScript keeps these in its own state.
+    COLORREF m_colSvg = RGB(0, 0, 0);
+    double m_dSvgWidth = 1.0;
 };

@@ -121,7 +121,7 @@ TEST_F(SettingsTest, StoredValuesAreCorrectedOnReading) {
          }},
         {{{"VECTOREXT", "7"}, {"AALEVEL", "4"}},
          [](const CAppSettings& s) {
-             EXPECT_EQ(s.iVectorExt, 1);
+             EXPECT_EQ(s.iVectorExt, 2);
              EXPECT_EQ(s.iAALevel, 2);
          }},
         {{{"VECTOREXT", "-3"}, {"AALEVEL", "0"}},
@@ -302,7 +302,7 @@ TEST_F(SettingsTest, EverySettingSurvivesAWriteAndARead) {
     // An out-of-range vector extension is written clamped.
     s.iVectorExt = 5;
     WriteSettings(s);
-    EXPECT_EQ(Stored("VECTOREXT"), "1");
+    EXPECT_EQ(Stored("VECTOREXT"), "2");
 }
 
 TEST_F(SettingsTest, WritingEqualSettingsLeavesTheStoreAlone) {

@@ -447,9 +447,9 @@ TEST(Cli, VectorFileIsWrittenOnlyWithTheResultAndKeptWithoutForce) {
     r = RunCli("render " + SAMPLE + " " + dir.File("m.png") + " -e Mosaic -f -v " + szVector);
     ASSERT_EQ(r.iExit, 0) << r.szOut;
     EXPECT_EQ(ReadWholeFile(szVector).rfind("%!PS-Adobe", 0), 0u);
-    r = RunCli("render " + SAMPLE + " " + dir.File("n.png") + " -e Mosaic -v " + dir.File("n.svg"));
+    r = RunCli("render " + SAMPLE + " " + dir.File("n.png") + " -e Mosaic -v " + dir.File("n.pdf"));
     EXPECT_EQ(r.iExit, 1);
-    EXPECT_NE(r.szOut.find("must end in .ps or .eps"), std::string::npos) << r.szOut;
+    EXPECT_NE(r.szOut.find("must end in .ps, .eps or .svg"), std::string::npos) << r.szOut;
     std::filesystem::remove(szVector);
     std::filesystem::remove(dir.File("m.png"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "no temporary file is left";

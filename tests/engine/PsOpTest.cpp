@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
+#include "imaging/DADC.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ TEST_F(PsOpTest, NamesGiveTheTypeFromTheLastComponent) {
         {"plain", "plain.PS", 0},          {"shape.ps", "shape.ps", 0},
         {"Shape.Ps", "Shape.Ps", 0},       {"figure.eps", "figure.eps", 1},
         {"figure2.EpS", "figure2.EpS", 1}, {"a.b/out", "a.b/out.PS", 0},
-        {"v.eps/out", "v.eps/out.PS", 0},
+        {"v.eps/out", "v.eps/out.PS", 0},  {"drawing.svg", "drawing.svg", 2},
+        {"Drawing.SVG", "Drawing.SVG", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -79,7 +81,7 @@ TEST_F(PsOpTest, OtherExtensionsAreRefusedAndNothingIsWritten) {
         const std::vector<std::string> texts = m_Sink.TakeTexts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0], "CPsOp::SetData, Incorrect extension for vector file:" + szName +
-                                "\nShould be .PS or .EPS");
+                                "\nShould be .PS, .EPS or .SVG");
     }
     CPsOp ps;
     ps.SetData(nullptr, SIZE{10, 10}, 1.0);
@@ -319,4 +321,64 @@ TEST_F(PsOpTest, GhostscriptRendersEveryPrimitive) {
     }
 }
 
+// An SVG drawing is the picture's pixels: every primitive one element with the
+// colour and width set last, the exact text for a small case.
+TEST_F(PsOpTest, SvgWritesOneElementAPrimitiveInPixels) {
+    const std::string szFile = m_Dir.File("d.svg");
+    CPsOp ps;
+    ps.SetData(szFile.c_str(), SIZE{200, 150}, 3.0);
+    ps.WriteHeader();
+    ps.WriteScaleTranslate(0.5, -0.5, 10, -20); // the page's transform: not for SVG
+    ps.SetLineWidth(2.5);
+    ps.SetRGBColor(RGB(200, 10, 30));
+    ps.WriteLine(0, 0, 199, 149.5);
+    const POINT pts[] = {{10, 10}, {60, 20}, {40, 70}};
+    ps.WritePolyline(pts, 3);
+    ps.FillPolygon(pts, 3);
+    ps.FillRect({150, 40}, {100, 10}, RGB(0, 128, 255));
+    ps.StrokeCircle(100, 100, 20);
+    ps.WriteArc(50, 100, 30, 0, 270);
+    ps.WriteTrailer();
+    EXPECT_EQ(ReadWholeFile(szFile),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"200\" "
+              "height=\"150\" viewBox=\"0 0 200 150\">\n"
+              "<g fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n"
+              "<line x1=\"0\" y1=\"0\" x2=\"199\" y2=\"149.5\" stroke=\"#c80a1e\" "
+              "stroke-width=\"2.5\"/>\n"
+              "<polyline points=\"10,10 60,20 40,70\" stroke=\"#c80a1e\" stroke-width=\"2.5\"/>\n"
+              "<polygon points=\"10,10 60,20 40,70\" fill=\"#c80a1e\"/>\n"
+              "<rect x=\"100\" y=\"10\" width=\"50\" height=\"30\" fill=\"#0080ff\"/>\n"
+              "<circle cx=\"100\" cy=\"100\" r=\"20\" stroke=\"#0080ff\" stroke-width=\"2.5\"/>\n"
+              "<path d=\"M 80 100 A 30 30 0 1 1 50 70\" stroke=\"#0080ff\" "
+              "stroke-width=\"2.5\"/>\n"
+              "</g>\n</svg>\n");
+}
+
+// librsvg is a declared test dependency; without it the check is skipped.
+TEST_F(PsOpTest, SvgRendersWhereTheShapesWere) {
+    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    const std::string szFile = m_Dir.File("r.svg"), szPng = m_Dir.File("r.png");
+    CPsOp ps;
+    ps.SetData(szFile.c_str(), SIZE{80, 60}, 0.0);
+    ps.WriteHeader();
+    ps.FillRect({0, 0}, {80, 60}, RGB(255, 255, 255));
+    ps.FillRect({10, 10}, {30, 50}, RGB(255, 0, 0));
+    ps.SetRGBColor(RGB(0, 0, 255));
+    ps.FillCircle(60, 30, 10);
+    ps.WriteTrailer();
+    const std::string szCmd = "rsvg-convert -o '" + szPng + "' '" + szFile + "' 2>&1";
+    ASSERT_EQ(std::system(szCmd.c_str()), 0);
+    const CDADC png(szPng.c_str());
+    ASSERT_EQ(png.Size(), (SIZE{80, 60}));
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = png.Row(y) + 3 * x;
+        return RGB(p[2], p[1], p[0]);
+    };
+    EXPECT_EQ(at(20, 30), RGB(255, 0, 0));
+    EXPECT_EQ(at(60, 30), RGB(0, 0, 255));
+    EXPECT_EQ(at(5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(at(45, 30), RGB(255, 255, 255));
+}
 } // namespace
