@@ -9,6 +9,7 @@
 #include "effects/Effects.h"
 #include "effects/Engraved.h"
 #include "effects/Fur.h"
+#include "effects/MadPainter.h"
 #include "effects/RoughSketch.h"
 #include "effects/Striations.h"
 #include "effects/StrokeKit.h"
@@ -271,4 +272,28 @@ TEST_F(Strokes, StriationsDragPaintAlongTheirAngle) {
         else
             EXPECT_NEAR(dNear, dFar, 15) << "kept apart";
     }
+}
+
+// Strokes take the photo's paint and stop at its edges: across the boundary
+// of two flat halves hardly any paint of one side lands on the other, in any
+// direction the painter swings; any madness still paints.
+TEST_F(Strokes, MadPainterStopsAtEdges) {
+    const CDADC halves = Halves(160, 100);
+    for (const unsigned uType : {1u, 2u, 3u}) {
+        const CRender r = Render(Spec<CMadPainter>([=](CMadPainter& f) {
+                                     f.m_Fleck.m_iType = uType;
+                                     f.m_Fleck.m_pntCenter = {50, -40};
+                                     f.m_iNumStrokes = 3000;
+                                 }),
+                                 halves, 1);
+        ASSERT_TRUE(r.bOk);
+        auto dark = [](COLORREF c) { return Luma(c) < 128; };
+        auto bright = [](COLORREF c) { return Luma(c) >= 128; };
+        EXPECT_LT(CountPixels(r.out, {84, 0, 160, 100}, dark), 76 * 100 / 50) << uType;
+        EXPECT_LT(CountPixels(r.out, {0, 0, 76, 100}, bright), 76 * 100 / 50) << uType;
+    }
+    for (const double dMadness : {-3.0, 1.0, 40.0})
+        EXPECT_TRUE(
+            Render(Spec<CMadPainter>([=](CMadPainter& f) { f.m_Madness = dMadness; }), halves, 2)
+                .bOk);
 }
