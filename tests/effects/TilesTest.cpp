@@ -4,6 +4,7 @@
 // the same shapes as the picture.
 #include "TileEffectsSupport.h"
 #include "base/ZrfMath.h"
+#include "effects/Banya.h"
 #include "effects/ColorTV.h"
 #include "effects/CrossStitch.h"
 #include "effects/Dice.h"
@@ -377,4 +378,25 @@ TEST_F(Tiles, EmbroideryStitchesItsShareAndWritesEachStitchTwice) {
     EXPECT_LT(nFew, nHalf);
     EXPECT_LT(nHalf, nAll);
     EXPECT_GT(strokes(50, true), nHalf);
+}
+
+// Banya: the paper, then a square and its cut-out a cell as filled polygons,
+// the mixed shapes all of the same count, and the crayon as lines; the file
+// renders under ghostscript.
+TEST_F(Tiles, BanyaWritesSquaresCutOutsAndCrayon) {
+    for (const int eShape : {1, 4}) {
+        const std::string szFile = m_Dir.File("banya" + std::to_string(eShape) + ".ps");
+        const CRender r = Render(Spec<CBanya>([&](CBanya& f) {
+                                     f.m_ixGrids = 6;
+                                     f.m_eShape = eShape;
+                                 }),
+                                 Original(90, 60), 2, szFile);
+        ASSERT_TRUE(r.bOk);
+        int nFills = 0, nLines = 0;
+        for (const CPsShape& sh : ReadPs(szFile))
+            (sh.bFill ? nFills : nLines) += 1;
+        EXPECT_EQ(nFills, 1 + 2 * 6 * 4) << eShape;
+        EXPECT_GT(nLines, 8) << eShape;
+        if (HaveGhostscript()) EXPECT_EQ(RunGhostscript(szFile), 0);
+    }
 }
