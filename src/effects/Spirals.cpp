@@ -5,7 +5,6 @@
 #include "base/ZrfMath.h"
 #include "engine/Enumerations.h"
 #include "engine/ForceField.h"
-#include "engine/HsvSelection.h"
 #include "gdi/Dc.h"
 #include "imaging/DADC.h"
 
@@ -24,13 +23,6 @@ const CFilterInfo INFO = {.iDialogId = 270,
                           .ppszStatusTexts = STATUS_TEXTS,
                           .ppszStageTexts = STAGE_TEXTS,
                           .iInitialUseCount = 4};
-
-// The photo's colour with its value raised along a quarter sine over a floor,
-// so coils in the shadows still read against a dark ground.
-COLORREF LiftedColour(COLORREF c) {
-    const CHsvSelection hsv(c);
-    return CHsvSelection(hsv.Hue(), hsv.Sat(), 0.2 + 0.8 * std::sin(hsv.Val() * HALF_PI)).Colour();
-}
 
 } // namespace
 
@@ -122,7 +114,8 @@ bool CSpirals::Apply(FilterContext& ctx) {
         R = std::max(R, 2.0 * p);
         // A pen wider than the pitch would fill a disc: the turns follow from
         // the radius over the pen.
-        const double dTurns = std::clamp(R / (2.2 * p), 0.75, 6.0);
+        const double dRim = 0.75 * aa;
+        const double dTurns = std::clamp(R / (2.2 * (p + 2 * dRim)), 0.75, 6.0);
         const double dPhiEnd = TWO_PI * dTurns;
         // The Archimedean spiral r = R phi / phiEnd, from the centre out.
         vPath.clear();
@@ -144,14 +137,14 @@ bool CSpirals::Apply(FilterContext& ctx) {
             const int px = std::clamp(int(mx) / aa, 0, w - 1),
                       py = std::clamp(int(my) / aa, 0, h - 1);
             const std::uint8_t* q = src.Row(py) + std::size_t(px) * 3;
-            vColours[k] = LiftedColour(RGB(q[2], q[1], q[0]));
+            vColours[k] = LiftedColour(RGB(q[2], q[1], q[0]), 0.2);
         }
         // A dark rim first, then the body: each coil lies visibly on those under it.
         for (int iPass = 0; iPass < 2; ++iPass)
             for (std::size_t k = 0; k + 1 < vPath.size(); ++k) {
                 const double r = std::hypot(vPath[k].x - c.x, vPath[k].y - c.y);
                 const double dWidth = p * (0.35 + 0.65 * std::min(1.0, r / R));
-                const double dHalf = iPass == 0 ? dWidth / 2 + 0.75 * aa : dWidth / 2;
+                const double dHalf = iPass == 0 ? dWidth / 2 + dRim : dWidth / 2;
                 vSpans.clear();
                 AppendCapsuleSpans(vPath[k].x, vPath[k].y, vPath[k + 1].x, vPath[k + 1].y, dHalf, 0,
                                    H, vSpans);
