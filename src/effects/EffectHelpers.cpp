@@ -67,12 +67,6 @@ COLORREF CNearestColourCache::Nearest(std::uint8_t r, std::uint8_t g, std::uint8
     return m_pPalette[uSlot - 1];
 }
 
-COLORREF LiftedColour(COLORREF c, double dFloor) {
-    const CHsvSelection hsv(c);
-    const double dVal = dFloor + (1 - dFloor) * std::sin(hsv.Val() * HALF_PI);
-    return CHsvSelection(hsv.Hue(), hsv.Sat() * SmoothStep(0.0, 0.3, hsv.Val()), dVal).Colour();
-}
-
 COLORREF ContrastColour(COLORREF c) {
     const CHsvSelection hsv(c);
     double dHue = hsv.Hue(), dVal = hsv.Val();
@@ -321,6 +315,25 @@ float MapBilinear(const float* pMap, SIZE sz, int iChannels, int c, double x, do
     const float a = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
     const float b = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
     return a + (b - a) * fy;
+}
+
+CLevelSampler::CLevelSampler(SIZE szMap, int aa, int iOutWidth)
+    : m_szMap(szMap), m_aa(std::max(1, aa)), m_vX0(std::size_t(std::max(0, iOutWidth))),
+      m_vX1(m_vX0.size()), m_vFx(m_vX0.size()) {
+    for (std::size_t X = 0; X < m_vX0.size(); ++X) {
+        const double x = std::clamp((double(X) + 0.5) / m_aa - 0.5, 0.0, double(szMap.cx - 1));
+        m_vX0[X] = std::min(int(x), szMap.cx - 1);
+        m_vX1[X] = std::min(m_vX0[X] + 1, szMap.cx - 1);
+        m_vFx[X] = float(x - m_vX0[X]);
+    }
+}
+
+void CLevelSampler::SetRow(int Y) {
+    const double y = std::clamp((Y + 0.5) / m_aa - 0.5, 0.0, double(m_szMap.cy - 1));
+    const int y0 = std::min(int(y), m_szMap.cy - 1), y1 = std::min(y0 + 1, m_szMap.cy - 1);
+    m_uRow0 = std::size_t(y0) * std::size_t(m_szMap.cx);
+    m_uRow1 = std::size_t(y1) * std::size_t(m_szMap.cx);
+    m_fFy = float(y - y0);
 }
 
 CValueNoise::CValueNoise(int iCellsX, int iCellsY, int iOctaves) {

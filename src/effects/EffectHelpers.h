@@ -53,11 +53,6 @@ inline void PutBlock(CDADC& dst, int x, int y, int aa, std::uint8_t b, std::uint
     }
 }
 
-// A photo's colour made to read on a dark ground: its value raised along a
-// quarter sine above the floor (0..1), its saturation faded in the deepest
-// shadows, whose hues are noise.
-COLORREF LiftedColour(COLORREF c, double dFloor);
-
 // A colour that stands out against the one given: with a random flag either
 // the opposite hue at a random value, or the opposite value at a random hue;
 // then a random saturation. Three draws in that order.
@@ -126,6 +121,32 @@ void BoxBlur(float* pMap, SIZE sz, int iChannels, int r, int iPasses);
 
 // A float map read bilinearly at (x, y) in map pixels, clamped at the edges.
 float MapBilinear(const float* pMap, SIZE sz, int iChannels, int c, double x, double y);
+
+// The reads of MapBilinear (one channel) at the centres of an output row at
+// anti-alias level aa, with the columns' weights worked out once and each
+// row's once: for the pixel loops of effects that draw finer than their maps.
+class CLevelSampler {
+public:
+    CLevelSampler(SIZE szMap, int aa, int iOutWidth);
+    void SetRow(int Y);
+    float At(const float* pMap, int X) const {
+        const std::size_t x = std::size_t(X);
+        const float* p0 = pMap + m_uRow0;
+        const float* p1 = pMap + m_uRow1;
+        const int c0 = m_vX0[x], c1 = m_vX1[x];
+        const float top = p0[c0] + (p0[c1] - p0[c0]) * m_vFx[x];
+        const float bottom = p1[c0] + (p1[c1] - p1[c0]) * m_vFx[x];
+        return top + (bottom - top) * m_fFy;
+    }
+
+private:
+    SIZE m_szMap;
+    int m_aa;
+    std::vector<int> m_vX0, m_vX1;
+    std::vector<float> m_vFx;
+    std::size_t m_uRow0 = 0, m_uRow1 = 0;
+    float m_fFy = 0;
+};
 
 // Fractal value noise: a lattice of random values drawn from the shared
 // generator when built (all octaves, coarse first); At(u, v) gives 0..1 at

@@ -92,11 +92,11 @@ bool CPeelingPlaster::Apply(FilterContext& ctx) {
     // What is still plastered, per output pixel, read between the
     // original's pixels so the broken edges stay smooth at every level.
     std::vector<std::uint8_t> vM(std::size_t(W) * H);
+    CLevelSampler at(sz, aa, W);
     for (int Y = 0; Y < H; ++Y) {
-        const double y = (Y + 0.5) / aa - 0.5;
+        at.SetRow(Y);
         for (int X = 0; X < W; ++X)
-            vM[std::size_t(Y) * W + X] =
-                dShare >= 1 || MapBilinear(vP.data(), sz, 1, 0, (X + 0.5) / aa - 0.5, y) >= L;
+            vM[std::size_t(Y) * W + X] = dShare >= 1 || at.At(vP.data(), X) >= L;
     }
     auto M = [&](int X, int Y) {
         return vM[std::size_t(std::clamp(Y, 0, H - 1)) * W + std::clamp(X, 0, W - 1)] != 0;
@@ -143,12 +143,11 @@ bool CPeelingPlaster::Apply(FilterContext& ctx) {
     const double pr = GetRValue(m_Color), pg = GetGValue(m_Color), pb = GetBValue(m_Color);
     for (int Y = 0; Y < H; ++Y) {
         std::uint8_t* p = dst.Row(Y);
-        const double y = (Y + 0.5) / aa - 0.5;
+        at.SetRow(Y);
         for (int X = 0; X < W; ++X, p += 3) {
             if (M(X, Y)) {
-                const double x = (X + 0.5) / aa - 0.5;
-                double f = 0.9 + 0.08 * MapBilinear(vStain.data(), sz, 1, 0, x, y) +
-                           0.18 * (MapBilinear(vF.data(), sz, 1, 0, x, y) / 255 - 0.5);
+                double f =
+                    0.9 + 0.08 * at.At(vStain.data(), X) + 0.18 * (at.At(vF.data(), X) / 255 - 0.5);
                 if (!M(X - t, Y - t)) f *= 1.18;
                 if (vCrack[std::size_t(Y) * W + X]) f *= 0.65;
                 p[0] = Clamp8(pb * f), p[1] = Clamp8(pg * f), p[2] = Clamp8(pr * f);

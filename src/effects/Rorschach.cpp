@@ -139,34 +139,13 @@ bool CRorschach::Apply(FilterContext& ctx) {
     std::vector<std::uint8_t> vInk(std::size_t(W) * H, 0);
     const int X0 = bVertical && !bFirst ? W / 2 : 0, X1 = bVertical && bFirst ? (W + 1) / 2 : W;
     const int Y0 = !bVertical && !bFirst ? H / 2 : 0, Y1 = !bVertical && bFirst ? (H + 1) / 2 : H;
-    // Bilinear reads between the original's pixels, their columns worked out once.
-    std::vector<int> vX0(static_cast<std::size_t>(W)), vX1(static_cast<std::size_t>(W));
-    std::vector<float> vFx(static_cast<std::size_t>(W));
-    for (int X = X0; X < X1; ++X) {
-        const double x = std::clamp((X + 0.5) / aa - 0.5, 0.0, double(w - 1));
-        vX0[std::size_t(X)] = std::min(int(x), w - 1);
-        vX1[std::size_t(X)] = std::min(vX0[std::size_t(X)] + 1, w - 1);
-        vFx[std::size_t(X)] = float(x - vX0[std::size_t(X)]);
-    }
+    CLevelSampler at(sz, aa, W);
     for (int Y = Y0; Y < Y1; ++Y) {
-        const double y = std::clamp((Y + 0.5) / aa - 0.5, 0.0, double(h - 1));
-        const int y0 = std::min(int(y), h - 1), y1 = std::min(y0 + 1, h - 1);
-        const float fy = float(y - y0);
-        const float* pB0 = vB.data() + std::size_t(y0) * w;
-        const float* pB1 = vB.data() + std::size_t(y1) * w;
-        const float* pW0 = vWash.data() + std::size_t(y0) * w;
-        const float* pW1 = vWash.data() + std::size_t(y1) * w;
+        at.SetRow(Y);
         std::uint8_t* pInk = vInk.data() + std::size_t(Y) * W;
-        for (int X = X0; X < X1; ++X) {
-            const int a = vX0[std::size_t(X)], c = vX1[std::size_t(X)];
-            const float fx = vFx[std::size_t(X)];
-            auto lerp = [&](const float* p0, const float* p1) {
-                const float top = p0[a] + (p0[c] - p0[a]) * fx;
-                const float bottom = p1[a] + (p1[c] - p1[a]) * fx;
-                return top + (bottom - top) * fy;
-            };
-            pInk[X] = std::uint8_t(InkShare(lerp(pB0, pB1), L, lerp(pW0, pW1)) * 255 + 0.5);
-        }
+        for (int X = X0; X < X1; ++X)
+            pInk[X] =
+                std::uint8_t(InkShare(at.At(vB.data(), X), L, at.At(vWash.data(), X)) * 255 + 0.5);
         if (ctx.AbortRequested()) return false;
         SetPercent(ctx.progress, 10, 70, (Y - Y0) * 100 / std::max(1, Y1 - Y0),
                    Y == Y0 ? "What do you see?..." : nullptr);

@@ -2,6 +2,7 @@
 // drawing against the raster one, and pictures of odd sizes.
 #include "TileEffectsSupport.h"
 #include "base/Log.h"
+#include "effects/BlueChina.h"
 #include "effects/Effects.h"
 #include "effects/Futurist.h"
 #include "effects/PeelingPlaster.h"
@@ -195,6 +196,9 @@ TEST_F(Abstraction, OddSizesGiveAPicture) {
         Spec<CFuturist>([](CFuturist& f) { f.m_FeatureSize = 10; }),
         Spec<CVorticist>([](CVorticist& f) { f.m_iNumTrigs = 5; }),
         Spec<CVorticist>([](CVorticist& f) { f.m_iNumTrigs = 20; }),
+        Spec<CPeelingPlaster>([](CPeelingPlaster& f) { f.m_iThickPcent = 200; }),
+        Spec<CBlueChina>([](CBlueChina& f) { f.m_eHatchGeom = 3; }),
+        Spec<CBlueChina>([](CBlueChina& f) { f.m_eFrameGeom = 2; }),
     };
     for (const SIZE sz : {SIZE{1, 1}, SIZE{2, 1}, SIZE{1, 30}, SIZE{160, 3}})
         for (const CFilSpec& spec : specs)
@@ -264,4 +268,61 @@ TEST_F(Abstraction, PeelingPlasterAreaSetsWhatStaysPlastered) {
     const double dHalf = plastered(50);
     EXPECT_GT(dHalf, 0.35);
     EXPECT_LT(dHalf, 0.6);
+}
+
+// Blue China inks dark tones heavily and light ones lightly, whatever the
+// hatching: on a picture dark on the left and light on the right, the left
+// third holds far more cobalt.
+TEST_F(Abstraction, BlueChinaInksTheDarkTonesMore) {
+    CDADC ramp(SIZE{90, 40});
+    for (int x = 0; x < 90; ++x)
+        ramp.GetDC()->FillSolidRect(x, 0, 1, 40, RGB(x * 255 / 89, x * 255 / 89, x * 255 / 89));
+    for (int iHatch = 0; iHatch < 4; ++iHatch) {
+        const CRender r = Render(Spec<CBlueChina>([&](CBlueChina& f) {
+                                     f.m_eHatchGeom = iHatch;
+                                     f.m_eFrameGeom = 3;
+                                     f.m_colBlue = RGB(0, 0, 160);
+                                     f.m_colWhite = RGB(255, 255, 255);
+                                 }),
+                                 ramp, 2);
+        ASSERT_TRUE(r.bOk);
+        auto ink = [&](int x0, int x1) {
+            double d = 0;
+            for (int y = 0; y < r.out.Height(); ++y)
+                for (int x = x0; x < x1; ++x)
+                    d += 255 - GetRValue(Pixel(r.out, x, y));
+            return d / ((x1 - x0) * r.out.Height());
+        };
+        const double dDark = ink(0, 60), dLight = ink(120, 180);
+        EXPECT_GT(dDark, 2 * dLight) << iHatch;
+        EXPECT_GT(dLight, 0) << iHatch << ": light tones keep a faint wash or hatching";
+    }
+}
+
+// The plate's frame: glaze outside the shape, its outline in full ink on the
+// middle of the top edge, the picture inside; without a frame the picture
+// reaches the corners.
+TEST_F(Abstraction, BlueChinaFramesThePlate) {
+    const CDADC photo = Original(120, 90);
+    const COLORREF glaze = RGB(250, 250, 250), cobalt = RGB(20, 40, 160);
+    for (int iFrame = 0; iFrame < 4; ++iFrame) {
+        const CRender r = Render(Spec<CBlueChina>([&](CBlueChina& f) {
+                                     f.m_eFrameGeom = iFrame;
+                                     f.m_colWhite = glaze;
+                                     f.m_colBlue = cobalt;
+                                 }),
+                                 photo, 4);
+        ASSERT_TRUE(r.bOk);
+        const int W = r.out.Width(), H = r.out.Height();
+        // Line width 4 (the level), margin 32, band 64.
+        if (iFrame == 3) {
+            EXPECT_NE(Pixel(r.out, 0, 0), glaze);
+            continue;
+        }
+        EXPECT_EQ(Pixel(r.out, 0, 0), glaze) << iFrame;
+        EXPECT_EQ(Pixel(r.out, W - 1, H - 1), glaze) << iFrame;
+        EXPECT_EQ(Pixel(r.out, W / 2, 32), cobalt) << iFrame;
+        EXPECT_NE(Pixel(r.out, W / 2, 20), cobalt) << iFrame;
+        EXPECT_EQ(Pixel(r.out, W / 2, 26), cobalt) << iFrame << ": the thin outer line";
+    }
 }
