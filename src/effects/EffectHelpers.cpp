@@ -67,6 +67,12 @@ COLORREF CNearestColourCache::Nearest(std::uint8_t r, std::uint8_t g, std::uint8
     return m_pPalette[uSlot - 1];
 }
 
+COLORREF LiftedColour(COLORREF c, double dFloor) {
+    const CHsvSelection hsv(c);
+    const double dVal = dFloor + (1 - dFloor) * std::sin(hsv.Val() * HALF_PI);
+    return CHsvSelection(hsv.Hue(), hsv.Sat() * SmoothStep(0.0, 0.3, hsv.Val()), dVal).Colour();
+}
+
 COLORREF ContrastColour(COLORREF c) {
     const CHsvSelection hsv(c);
     double dHue = hsv.Hue(), dVal = hsv.Val();

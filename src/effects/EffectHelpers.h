@@ -53,6 +53,11 @@ inline void PutBlock(CDADC& dst, int x, int y, int aa, std::uint8_t b, std::uint
     }
 }
 
+// A photo's colour made to read on a dark ground: its value raised along a
+// quarter sine above the floor (0..1), its saturation faded in the deepest
+// shadows, whose hues are noise.
+COLORREF LiftedColour(COLORREF c, double dFloor);
+
 // A colour that stands out against the one given: with a random flag either
 // the opposite hue at a random value, or the opposite value at a random hue;
 // then a random saturation. Three draws in that order.
