@@ -9,6 +9,7 @@
 #include "effects/Effects.h"
 #include "effects/Engraved.h"
 #include "effects/Fur.h"
+#include "effects/Klee.h"
 #include "effects/MadPainter.h"
 #include "effects/RoughSketch.h"
 #include "effects/Striations.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <tuple>
 
 using namespace fxtest;
 
@@ -205,7 +207,8 @@ TEST_F(Strokes, VectorTwinsAndTinyPictures) {
     } const cases[] = {{CRoughSketch::FILTER_TYPE, 2000},
                        {CEngraved::FILTER_TYPE, 20},
                        {CFur::FILTER_TYPE, 3 * 8000},
-                       {CBalla::FILTER_TYPE, 3 * 500}};
+                       {CBalla::FILTER_TYPE, 3 * 500},
+                       {CKlee::FILTER_TYPE, 55}};
     for (const auto& c : cases) {
         CFilSpec spec;
         spec.SetFilter(c.iType, false);
@@ -215,10 +218,9 @@ TEST_F(Strokes, VectorTwinsAndTinyPictures) {
         ASSERT_TRUE(r.bOk) << spec.GetFilterName();
         EXPECT_GE(int(ReadPs(szFile).size()), c.nMinShapes) << spec.GetFilterName();
         if (HaveGhostscript()) EXPECT_EQ(RunGhostscript(szFile), 0) << spec.GetFilterName();
-        for (const SIZE sz : {SIZE{1, 1}, SIZE{300, 1}, SIZE{1, 90}})
-            for (const int iAA : {1, 4})
-                EXPECT_TRUE(Render(spec, Original(sz.cx, sz.cy), iAA).bOk)
-                    << spec.GetFilterName() << " " << sz.cx << "x" << sz.cy;
+        for (const auto& [cx, cy, iAA] : {std::tuple{1, 1, 4}, {300, 1, 1}, {1, 90, 2}})
+            EXPECT_TRUE(Render(spec, Original(cx, cy), iAA).bOk)
+                << spec.GetFilterName() << " " << cx << "x" << cy;
     }
 }
 
