@@ -8,6 +8,7 @@
 #include "effects/Cubist.h"
 #include "effects/DigitalCubist.h"
 #include "effects/Effects.h"
+#include "effects/Parnassum.h"
 #include "effects/PrimitiveArt.h"
 #include "effects/RaggedEdges.h"
 #include "effects/RainbowCircles.h"
@@ -182,8 +183,9 @@ TEST_F(CellsEffects, RaggedEdgesTearInsideThePicture) {
 // Pictures the cells are not made for: smaller than one facet, one pixel
 // high, or a single flat colour (a force field of zeros), at every level.
 TEST_F(CellsEffects, TinyWideAndFlatPicturesStillPaint) {
-    for (const int iType : {CCubist::FILTER_TYPE, CBraque::FILTER_TYPE, CDigitalCubist::FILTER_TYPE,
-                            CTeknoFragmentation::FILTER_TYPE, CPrimitiveArt::FILTER_TYPE}) {
+    for (const int iType :
+         {CCubist::FILTER_TYPE, CBraque::FILTER_TYPE, CDigitalCubist::FILTER_TYPE,
+          CTeknoFragmentation::FILTER_TYPE, CPrimitiveArt::FILTER_TYPE, CParnassum::FILTER_TYPE}) {
         for (const SIZE sz : {SIZE{1, 1}, SIZE{3, 2}, SIZE{300, 1}, SIZE{40, 30}}) {
             for (const bool bFlat : {false, true}) {
                 const CDADC in =
