@@ -5,6 +5,7 @@
 #include "effects/BlueChina.h"
 #include "effects/Effects.h"
 #include "effects/Futurist.h"
+#include "effects/Ivy.h"
 #include "effects/PeelingPlaster.h"
 #include "effects/Rorschach.h"
 #include "effects/Vorticist.h"
@@ -199,6 +200,8 @@ TEST_F(Abstraction, OddSizesGiveAPicture) {
         Spec<CPeelingPlaster>([](CPeelingPlaster& f) { f.m_iThickPcent = 200; }),
         Spec<CBlueChina>([](CBlueChina& f) { f.m_eHatchGeom = 3; }),
         Spec<CBlueChina>([](CBlueChina& f) { f.m_eFrameGeom = 2; }),
+        Spec<CIvy>([](CIvy& f) { f.m_bBkgIsWall = true; }),
+        Spec<CIvy>([](CIvy& f) { f.m_iAreaPcent = 0; }),
     };
     for (const SIZE sz : {SIZE{1, 1}, SIZE{2, 1}, SIZE{1, 30}, SIZE{160, 3}})
         for (const CFilSpec& spec : specs)
@@ -325,4 +328,40 @@ TEST_F(Abstraction, BlueChinaFramesThePlate) {
         EXPECT_NE(Pixel(r.out, W / 2, 20), cobalt) << iFrame;
         EXPECT_EQ(Pixel(r.out, W / 2, 26), cobalt) << iFrame << ": the thin outer line";
     }
+}
+
+// Ivy keeps to its area: on a picture dark on the left and bright on the
+// right it grows over the bright half; its file holds the wall, stems and
+// leaves and renders under ghostscript.
+TEST_F(Abstraction, IvyGrowsOverItsAreaAndWritesItsLeaves) {
+    CDADC halves(SIZE{120, 80});
+    halves.GetDC()->FillSolidRect(0, 0, 60, 80, RGB(10, 10, 10));
+    halves.GetDC()->FillSolidRect(60, 0, 60, 80, RGB(240, 240, 240));
+    const std::string szFile = m_Dir.File("ivy.ps");
+    const CRender r = Render(Spec<CIvy>([](CIvy& f) {
+                                 f.m_iAreaPcent = 50;
+                                 f.m_bBkgIsWall = true;
+                                 f.m_colLeafFill = RGB(30, 200, 30);
+                                 f.m_colLeafLine = RGB(20, 90, 20);
+                             }),
+                             halves, 2, szFile);
+    ASSERT_TRUE(r.bOk);
+    int nLeft = 0, nRight = 0;
+    for (int y = 0; y < r.out.Height(); ++y)
+        for (int x = 0; x < r.out.Width(); ++x) {
+            const COLORREF c = Pixel(r.out, x, y);
+            if (GetGValue(c) > GetRValue(c) + 40) (x < 120 ? nLeft : nRight) += 1;
+        }
+    EXPECT_GT(nRight, r.out.Width() * r.out.Height() / 8);
+    EXPECT_GT(nRight, 4 * nLeft);
+    const std::vector<CPsShape> shapes = ReadPs(szFile);
+    int nBricks = 0, nLeaves = 0;
+    for (const CPsShape& s : shapes) {
+        if (!s.bFill) continue;
+        if (s.pts.size() == 4) ++nBricks;
+        if (s.pts.size() > 20) ++nLeaves;
+    }
+    EXPECT_GT(nBricks, 20);
+    EXPECT_GT(nLeaves, 20);
+    if (HaveGhostscript()) EXPECT_EQ(RunGhostscript(szFile), 0);
 }
