@@ -1,13 +1,14 @@
-// Spirals, Riley, Net, Drips, Warp Print and Lightning: the edges of each effect's own logic that
-// can break (pictures a pixel wide or high, a coil that would fill a disc,
-// stripes that leave bare bands at the edges), a prompt stop on abort, and
-// vector files that ghostscript renders with the raster's dyes.
+// Spirals, Riley, Net, Drips, Warp Print, Lightning and Ribbons: the edges of each effect's own
+// logic that can break (pictures a pixel wide or high, a coil that would fill a disc, stripes that
+// leave bare bands at the edges), a prompt stop on abort, and vector files that ghostscript renders
+// with the raster's dyes.
 #include "TileEffectsSupport.h"
 #include "base/Log.h"
 #include "effects/Drips.h"
 #include "effects/Effects.h"
 #include "effects/Lightning.h"
 #include "effects/Net.h"
+#include "effects/Ribbons.h"
 #include "effects/Riley.h"
 #include "effects/Spirals.h"
 #include "effects/WarpPrint.h"
@@ -78,6 +79,7 @@ TEST_F(Lines, ThinPicturesAndAbort) {
         Spec<CDrips>([](CDrips& f) { f.m_iNumDrips = 2500; }),
         Spec<CWarpPrint>([](CWarpPrint& f) { f.m_Error = 5; }),
         Spec<CLightning>([](CLightning& f) { f.m_EffSrc.m_RadiusPcent = 100; }),
+        Spec<CRibbons>([](CRibbons& f) { f.m_iNumLevels = 10; }),
     };
     const SIZE sizes[] = {{1, 1}, {1, 90}, {120, 1}, {2, 3}};
     for (const CFilSpec& spec : specs) {
