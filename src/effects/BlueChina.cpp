@@ -100,14 +100,17 @@ public:
         m_dInset = dInset;
         m_a = std::max(1.0, W / 2.0 - dInset), m_b = std::max(1.0, H / 2.0 - dInset);
     }
-    void At(double x, double y, double& d, double& t) const {
+    // t is worked out only when asked for.
+    void At(double x, double y, double& d, double* pT = nullptr) const {
         switch (m_eShape) {
         case FRAME_OCTAGON: {
             d = 1e30;
+            int iSide = 0;
             for (int i = 0; i < 8; ++i) {
                 const double e = m_nx[i] * x + m_ny[i] * y - m_c[i];
-                if (e < d) d = e, t = m_tx[i] * x + m_ty[i] * y;
+                if (e < d) d = e, iSide = i;
             }
+            if (pT) *pT = m_tx[iSide] * x + m_ty[iSide] * y;
             return;
         }
         case FRAME_ELLIPSE: {
@@ -115,17 +118,15 @@ public:
             const double rho = std::hypot(ex, ey);
             const double r = std::hypot(x - m_W / 2.0, y - m_H / 2.0);
             d = rho > 1e-9 ? r / rho * (1 - rho) : std::min(m_a, m_b);
-            t = std::atan2(ey, ex) * (m_a + m_b) / 2;
+            if (pT) *pT = std::atan2(ey, ex) * (m_a + m_b) / 2;
             return;
         }
         default: {
             const double dl = x - m_dInset, dr = m_W - m_dInset - x;
             const double dt = y - m_dInset, db = m_H - m_dInset - y;
             const double dx = std::min(dl, dr), dy = std::min(dt, db);
-            if (dx < dy)
-                d = dx, t = y;
-            else
-                d = dy, t = x;
+            d = std::min(dx, dy);
+            if (pT) *pT = dx < dy ? y : x;
             return;
         }
         }
@@ -221,6 +222,10 @@ bool CBlueChina::Apply(FilterContext& ctx) {
     const double dLattice = 4 * r;
     const COLORREF colBlue = m_colBlue, colWhite = m_colWhite;
     CLevelSampler at(sz, aa, W);
+    // Line half-widths grow a little faster than the ink: 0.5 s k^1.2, tabled.
+    std::vector<double> aLineWidth(4097);
+    for (std::size_t i = 0; i < aLineWidth.size(); ++i)
+        aLineWidth[i] = 0.5 * s * std::pow(double(i) / 4096, 1.2);
     SetPercent(ctx.progress, 40, 70, 0, "Delicacy....");
     if (eHatch == HATCH_DIAGONAL || eHatch == HATCH_CROSS)
         SetStatusText(ctx.progress, "Diagonaling....");
@@ -235,8 +240,8 @@ bool CBlueChina::Apply(FilterContext& ctx) {
                              (1 - vCraze[std::size_t(yc) * w + std::min(w - 1, X / aa)]);
             p[0] = Clamp8(GetBValue(colWhite) * f), p[1] = Clamp8(GetGValue(colWhite) * f);
             p[2] = Clamp8(GetRValue(colWhite) * f);
-            double d = 1e30, t = 0;
-            if (bFrame) plate.At(x, y, d, t);
+            double d = 1e30;
+            if (bFrame) plate.At(x, y, d);
             if (d < 0) continue; // the glaze outside the plate
             if (d < dBand) {
                 // The border band: a diagonal lattice on the glaze.
@@ -253,7 +258,9 @@ bool CBlueChina::Apply(FilterContext& ctx) {
                 v < dCentre ? 0.5 * v / dCentre : 0.5 + 0.5 * (v - dCentre) / (1 - dCentre);
             const double k = std::clamp(1 - tone, 0.0, 1.0);
             Ink(p, colBlue, 0.4 * k);
-            const double hk = 0.5 * s * std::pow(k, 1.2);
+            const double kq = k * 4096;
+            const int ik = std::min(4095, int(kq));
+            const double hk = aLineWidth[ik] + (aLineWidth[ik + 1] - aLineWidth[ik]) * (kq - ik);
             const double j = 0.15 * s * at.At(vJitter.data(), X);
             auto line = [&](double u, double dScale) {
                 const double q = (u + j) / s;
@@ -296,12 +303,14 @@ bool CBlueChina::Apply(FilterContext& ctx) {
         for (int Y = 0; Y < H; ++Y) {
             std::uint8_t* p = dst.Row(Y);
             for (int X = 0; X < W; ++X, p += 3) {
-                double d = 0, t = 0;
-                plate.At(X + 0.5, Y + 0.5, d, t);
+                double d = 0;
+                plate.At(X + 0.5, Y + 0.5, d);
                 if (d < -2.5 * r || d > dBand + dScallop + r) continue;
                 double a = std::max({Cover(std::abs(d), r / 2), Cover(std::abs(d + 1.5 * r), r / 4),
                                      Cover(std::abs(d - dBand), r / 2)});
                 if (d > dBand) {
+                    double t = 0;
+                    plate.At(X + 0.5, Y + 0.5, d, &t);
                     const double tm = t - 2 * dScallop * std::floor(t / (2 * dScallop) + 0.5);
                     a = std::max(a, Cover(std::abs(std::hypot(d - dBand, tm) - dScallop), r / 2));
                 }
