@@ -14,6 +14,7 @@
 #include "effects/RoughSketch.h"
 #include "effects/Striations.h"
 #include "effects/StrokeKit.h"
+#include "effects/TobeyMark.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +299,33 @@ TEST_F(Strokes, MadPainterStopsAtEdges) {
         EXPECT_TRUE(
             Render(Spec<CMadPainter>([=](CMadPainter& f) { f.m_Madness = dMadness; }), halves, 2)
                 .bOk);
+}
+
+// The writing is dense where the photo is dark for dark marks and where it is
+// light for light ones, so the photo stays positive; marks the ground would
+// hide still write.
+TEST_F(Strokes, TobeyWritesDensestInItsShare) {
+    const CDADC halves = Halves(160, 100);
+    struct {
+        COLORREF bkg1, bkg2, marks, want;
+        bool bLeft; // denser on the dark half
+    } const cases[] = {
+        {RGB(200, 200, 200), RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0), true},
+        {RGB(20, 30, 60), RGB(28, 42, 84), RGB(255, 255, 255), RGB(255, 255, 255), false},
+        {RGB(120, 120, 120), RGB(125, 125, 125), RGB(122, 122, 122), RGB(255, 255, 255), false},
+    };
+    for (const auto& c : cases) {
+        const CRender r = Render(Spec<CTobeyMark>([&](CTobeyMark& f) {
+                                     f.m_colBkg1 = c.bkg1, f.m_colBkg2 = c.bkg2;
+                                     f.m_colMarks = c.marks;
+                                 }),
+                                 halves, 1);
+        ASSERT_TRUE(r.bOk);
+        auto ink = [&](COLORREF col) {
+            return std::abs(Luma(col) - Luma(c.want)) < 30 && Luma(col) != Luma(c.bkg1);
+        };
+        const int nLeft = CountPixels(r.out, {0, 0, 80, 100}, ink);
+        const int nRight = CountPixels(r.out, {80, 0, 160, 100}, ink);
+        EXPECT_GT(c.bLeft ? nLeft : nRight, 2 * (c.bLeft ? nRight : nLeft));
+    }
 }
