@@ -90,6 +90,11 @@ CDrop MakeDrop(double ax, double ay, double r1, double bx, double by, double r2,
     return d;
 }
 
+double Pow30(double x) {
+    const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+    return x16 * x8 * x4 * x2;
+}
+
 // Signed distance to the cone's outline: negative inside. In the axis frame
 // the flank touches both discs along the normal (sin, cos); points before or
 // past the touching points are nearest to a disc.
@@ -151,13 +156,21 @@ bool CLiquidDrops::Apply(FilterContext& ctx) {
     for (int k = 0; k < n; ++k) {
         const CDrop& d = vDrops[std::size_t(k)];
         const double r = d.r1;
-        // The outline wobbles a little with the angle about the drop.
+        // The outline wobbles a little with the angle about the drop, from a
+        // table per drop rather than noise per pixel.
+        float wobble[257];
+        for (int j = 0; j <= 256; ++j)
+            wobble[j] = float(0.08 * r * (noise.At(j / 256.0, d.phase) - 0.5));
         auto dist = [&](double x, double y) {
             const double dx = x - d.ax, dy = y - d.ay;
-            const double a = std::atan2(dy, dx) / 6.283185307 + 0.5;
             // Faded out towards the middle, where the angle would tear the dome.
             const double fade = SmoothStep(0.3 * r, 0.9 * r, std::hypot(dx, dy));
-            return ConeDistance(d, x, y) - 0.08 * r * fade * (noise.At(a, d.phase) - 0.5);
+            if (fade <= 0) return ConeDistance(d, x, y);
+            const double a = std::atan2(dy, dx) / 6.283185307 + 0.5;
+            const double fa = a * 256;
+            const int ia = std::clamp(int(fa), 0, 255);
+            const double wob = wobble[ia] + (wobble[ia + 1] - wobble[ia]) * (fa - ia);
+            return ConeDistance(d, x, y) - fade * wob;
         };
         const double x0 = std::min(d.ax - d.r1, d.bx - d.r2),
                      x1 = std::max(d.ax + d.r1, d.bx + d.r2);
@@ -197,8 +210,7 @@ bool CLiquidDrops::Apply(FilterContext& ctx) {
                      const double cover = std::clamp(0.5 - s, 0.0, 1.0);
                      if (cover <= 0) return std::nullopt;
                      const double t = std::clamp(-s / r, 0.0, 1.0);
-                     double gx = dist(px + 0.5, py) - dist(px - 0.5, py);
-                     double gy = dist(px, py + 0.5) - dist(px, py - 0.5);
+                     double gx = dist(px + 1, py) - s, gy = dist(px, py + 1) - s;
                      const double g = std::hypot(gx, gy);
                      if (g > 1e-9) gx /= g, gy /= g;
                      const double nx = gx * (1 - t), ny = gy * (1 - t);
@@ -209,8 +221,7 @@ bool CLiquidDrops::Apply(FilterContext& ctx) {
                          m_colLiquid);
                      c = ScaleColour(c, 0.75 + 0.25 * t);
                      const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
-                     const double spec =
-                         std::pow(std::max(0.0, nx * hv[0] + ny * hv[1] + nz * hv[2]), 30);
+                     const double spec = Pow30(std::max(0.0, nx * hv[0] + ny * hv[1] + nz * hv[2]));
                      double lift = spec;
                      lift += 0.35 * SmoothStep(0.35, 0.75, (nx + ny) * 0.70710678) *
                              (1 - SmoothStep(0.15, 0.4, t));
