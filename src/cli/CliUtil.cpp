@@ -145,4 +145,11 @@ int FailInterrupted() {
     return EXIT_INTERRUPTED;
 }
 
+std::string ShellQuote(const std::string& sz) {
+    std::string szOut = "'";
+    for (char c : sz)
+        szOut += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return szOut + "'";
+}
+
 } // namespace cli

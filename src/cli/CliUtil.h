@@ -34,6 +34,8 @@ bool IsReadableFile(const std::string& szFile, const char* pszWhat = "");
 void WarnIfIncomplete(const std::string& szFile);
 // The text of the pending error, taken, or a fallback when there is none.
 std::string TakePendingError(const char* pszFallback);
+// The text in single quotes as a POSIX shell reads it back unchanged.
+std::string ShellQuote(const std::string& sz);
 // Takes the value after the option at i (and steps over it), or fails.
 bool TakeOptionValue(const std::vector<std::string>& vArgs, std::size_t& i, std::string& szValue);
 
@@ -104,5 +106,6 @@ int RunRender(const std::vector<std::string>& vArgs);
 int RunField(const std::vector<std::string>& vArgs);
 int RunBackground(const std::vector<std::string>& vArgs);
 int RunSheet(const std::vector<std::string>& vArgs);
+int RunBatch(const std::vector<std::string>& vArgs);
 
 } // namespace cli

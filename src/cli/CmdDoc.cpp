@@ -201,13 +201,6 @@ std::string SafeEffectName(const char* pszName) {
     return sz;
 }
 
-std::string ShellQuote(const std::string& sz) {
-    std::string szOut = "'";
-    for (char c : sz)
-        szOut += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return szOut + "'";
-}
-
 struct COptions {
     std::string szIn, szDir, szPreset, szScript;
     long long llCount = 0, llAA = 2, llSeed = 0;

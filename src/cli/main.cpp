@@ -27,6 +27,7 @@ constexpr const char* USAGE =
     "  wizard IN -n N -o DIR      what F7 does, N times, with presets and a manifest\n"
     "  variations IN -p P -n N -o DIR  variations on a preset (F8)\n"
     "  replay IN --script S -o DIR     play the program's keys on an image\n"
+    "  batch IN_DIR -o OUT_DIR         one effect, preset or wizard over a folder\n"
     "\n"
     "Run 'zarfex-cli COMMAND --help' for the options of a command.\n";
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     if (szCommand == "wizard") return cli::RunWizard(vArgs);
     if (szCommand == "variations") return cli::RunVariations(vArgs);
     if (szCommand == "replay") return cli::RunReplay(vArgs);
+    if (szCommand == "batch") return cli::RunBatch(vArgs);
     std::fprintf(stderr, "zarfex-cli: unknown command '%s'\n\n%s", szCommand.c_str(), USAGE);
     return cli::EXIT_USAGE;
 }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -45,6 +46,21 @@ CRun RunCli(const std::string& szArgs, const std::string& szPrefix = "") {
     const int iStatus = ::pclose(p);
     r.iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
     return r;
+}
+
+// The name of an effect whose drawing is not built yet, or empty when all are.
+std::string UnbuiltEffect() {
+    const std::string szList = RunCli("list").szOut;
+    for (std::size_t n = 0, nEnd; n < szList.size(); n = nEnd + 1) {
+        nEnd = std::min(szList.find('\n', n), szList.size());
+        const std::string szLine = szList.substr(n, nEnd - n);
+        // "row type  Name   V  -": the last field is "built" or "-".
+        if (szLine.size() < 14 || szLine.substr(szLine.size() - 3) != "  -") continue;
+        std::string szName = szLine.substr(9, szLine.size() - 13);
+        szName.erase(szName.find_last_not_of(' ') + 1);
+        return szName;
+    }
+    return {};
 }
 
 } // namespace
@@ -145,24 +161,27 @@ TEST(Cli, ListPresetAndRender) {
     EXPECT_EQ(szLine1, "Name=Sepia");
     EXPECT_EQ(szLine2, "Seed=42");
 
-    struct {
+    struct CCase {
         std::string szArgs;
         int iExit;
-        const char* pszSays;
-    } aCases[] = {
+        std::string szSays;
+    };
+    std::vector<CCase> vCases = {
         {"--effect Nope", 1, "unknown effect 'Nope'. The effects are:\n  Abstract"},
-        {"--effect Vorticist", 1, "Vorticist is not available in this build"},
         {"--effect \"Motion Blur\" --vector " + dir.File("v.ps"), 1, "does not write vector"},
         {"--effect \"Motion Blur\" --aa 3", 1, "anti-alias level must be 1, 2 or 4"},
         {"--effect \"Motion Blur\" --mix 12,50,50", 1, "--mix takes"},
         {"--preset " + dir.File("absent.zrf"), 1, "cannot read preset"},
         {"", 2, "Usage: zarfex-cli render"},
     };
-    for (const auto& c : aCases) {
+    if (const std::string szName = UnbuiltEffect(); !szName.empty())
+        vCases.push_back(
+            {"--effect \"" + szName + "\"", 1, szName + " is not available in this build"});
+    for (const auto& c : vCases) {
         const std::string szOut = dir.File("out.png");
         r = RunCli("render " + SAMPLE + " " + szOut + " " + c.szArgs);
         EXPECT_EQ(r.iExit, c.iExit) << c.szArgs << "\n" << r.szOut;
-        EXPECT_NE(r.szOut.find(c.pszSays), std::string::npos) << c.szArgs << "\n" << r.szOut;
+        EXPECT_NE(r.szOut.find(c.szSays), std::string::npos) << c.szArgs << "\n" << r.szOut;
         EXPECT_FALSE(std::filesystem::exists(szOut)) << c.szArgs;
     }
     // A built effect, from its preset, with a mix: a picture of the original's size.
@@ -323,20 +342,12 @@ TEST(Cli, SheetLaysOutLabelledThumbnails) {
         {"--effects Sepia", 2, "Usage: zarfex-cli sheet"}, // no -o
     };
     // An effect whose drawing is not built yet, while there is one.
-    const std::string szList = RunCli("list").szOut;
-    for (std::size_t n = 0, nEnd; n < szList.size(); n = nEnd + 1) {
-        nEnd = std::min(szList.find('\n', n), szList.size());
-        const std::string szLine = szList.substr(n, nEnd - n);
-        // "row type  Name   V  -": the last field is "built" or "-".
-        if (szLine.size() < 14 || szLine.substr(szLine.size() - 3) != "  -") continue;
-        std::string szName = szLine.substr(9, szLine.size() - 13);
-        szName.erase(szName.find_last_not_of(' ') + 1);
+    if (const std::string szName = UnbuiltEffect(); !szName.empty()) {
         std::string szLower = szName;
         for (char& ch : szLower)
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         vBad.push_back(
             {"--effects \"Sepia," + szLower + "\"", 1, szName + " is not available in this build"});
-        break;
     }
     for (const auto& c : vBad) {
         const std::string szOut = dir.File("bad.png");
@@ -385,6 +396,86 @@ TEST(Cli, SheetCellsAreTheRendersOfTheScaledCopy) {
     r = RunCli("sheet " + szIn + " -o " + dir.File("x.png") + " --aa 3");
     EXPECT_EQ(r.iExit, 1);
     EXPECT_NE(r.szOut.find("anti-alias level must be 1, 2 or 4"), std::string::npos) << r.szOut;
+}
+
+TEST(Cli, BatchRendersAFolderResumesAndRemakesFromItsManifest) {
+    CTempDir dir;
+    const std::string szIn = dir.File("in"), szOut = dir.File("out");
+    std::filesystem::create_directories(szIn + "/sub");
+    CDADC pic(SIZE{48, 36});
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 48; ++x) {
+            std::uint8_t* p = pic.Row(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(x * 5), p[1] = static_cast<std::uint8_t>(y * 7);
+            p[2] = static_cast<std::uint8_t>(200 - x * 2);
+        }
+    for (const char* psz : {"/a.png", "/b.jpg", "/sub/c.bmp"})
+        ASSERT_TRUE(pic.WriteImageFile((szIn + psz).c_str()));
+    std::ofstream(szIn + "/bad.png") << "not a picture";
+    std::ofstream(szIn + "/notes.txt") << "not an image name";
+
+    const std::string szBatch = "batch " + szIn + " -o " + szOut + " -r --effect sepia --jobs 2";
+    CRun r = RunCli(szBatch);
+    EXPECT_EQ(r.iExit, 1) << r.szOut;
+    EXPECT_NE(r.szOut.find("1 of 4 pictures could not be made"), std::string::npos) << r.szOut;
+    EXPECT_NE(r.szOut.find("bad.png"), std::string::npos) << r.szOut;
+    std::vector<std::string> vMade;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(szOut))
+        if (e.is_regular_file())
+            vMade.push_back(std::filesystem::relative(e.path(), szOut).string());
+    std::sort(vMade.begin(), vMade.end());
+    EXPECT_EQ(vMade, (std::vector<std::string>{"a.png", "b.png", "sub/c.png", "zarfex-batch.txt"}));
+
+    // Every manifest line is a command that remakes its picture.
+    const std::string szManifest = ReadWholeFile(szOut + "/zarfex-batch.txt");
+    std::istringstream lines(szManifest);
+    std::string szLine;
+    int nLines = 0;
+    while (std::getline(lines, szLine)) {
+        if (szLine.empty() || szLine[0] == '#') continue;
+        ++nLines;
+        const std::string szFile = szOut + "/" + szLine.substr(0, szLine.find('\t'));
+        EXPECT_NE(szLine.find("\tSepia\t0\t1\tzarfex-cli 'render' "), std::string::npos) << szLine;
+        const std::string szBefore = ReadWholeFile(szFile);
+        r = RunCli(szLine.substr(szLine.find("zarfex-cli ") + 11));
+        EXPECT_EQ(r.iExit, 0) << r.szOut;
+        EXPECT_EQ(ReadWholeFile(szFile), szBefore) << szLine;
+    }
+    EXPECT_EQ(nLines, 3);
+
+    // A second run keeps what exists.
+    std::filesystem::last_write_time(
+        szOut + "/a.png", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto tBefore = std::filesystem::last_write_time(szOut + "/a.png");
+    r = RunCli(szBatch);
+    EXPECT_EQ(r.iExit, 1) << r.szOut;
+    EXPECT_NE(r.szOut.find("3 of 4 pictures exist and are kept"), std::string::npos) << r.szOut;
+    EXPECT_EQ(std::filesystem::last_write_time(szOut + "/a.png"), tBefore);
+
+    // The wizard's pick depends on the seed and each picture's name only.
+    for (const char* psz : {"/w1", "/w2"}) {
+        r = RunCli("batch " + szIn + " -o " + dir.File(psz) + " --wizard --seed 7 --format bmp");
+        EXPECT_EQ(r.iExit, 1) << r.szOut; // bad.png again
+    }
+    for (const char* psz : {"/a.bmp", "/b.bmp"})
+        EXPECT_EQ(ReadWholeFile(dir.File("w1") + psz), ReadWholeFile(dir.File("w2") + psz)) << psz;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("w1") + "/sub"));
+
+    struct {
+        const char* pszArgs;
+        int iExit;
+        const char* pszSays;
+    } const aBad[] = {
+        {" -o x --effect Sepia --wizard", 2, "Usage: zarfex-cli batch"},
+        {" -o x --effect Nope", 1, "unknown effect 'Nope'"},
+        {" -o x --effect Sepia --format gif", 1, "the format must be"},
+        {" -o x --effect Sepia --jobs 0", 1, "number of jobs"},
+    };
+    for (const auto& c : aBad) {
+        r = RunCli("batch " + szIn + c.pszArgs);
+        EXPECT_EQ(r.iExit, c.iExit) << c.pszArgs << "\n" << r.szOut;
+        EXPECT_NE(r.szOut.find(c.pszSays), std::string::npos) << c.pszArgs << "\n" << r.szOut;
+    }
 }
 
 namespace {
@@ -507,8 +598,10 @@ TEST(Cli, WizardRunsRepeatAndTheirManifestRemakesEveryPicture) {
     }
     // Another seed, other pictures; an existing picture is kept without --force.
     ASSERT_EQ(RunCli("wizard " + SAMPLE + " -n 2 -o " + b + " --seed 10 --aa 1 --force").iExit, 0);
+    const std::vector<std::string> again = ManifestLines(b);
+    ASSERT_EQ(again.size(), 2u);
     EXPECT_NE(ReadWholeFile(a + "/" + Field(lines[0], 0)),
-              ReadWholeFile(b + "/" + Field(lines[0], 0)));
+              ReadWholeFile(b + "/" + Field(again[0], 0)));
     EXPECT_NE(RunCli("wizard " + SAMPLE + " -n 1 -o " + b + " --seed 10 --aa 1").iExit, 0);
 }
 
