@@ -6,6 +6,7 @@
 #include "StrokeKit.h"
 #include "base/ZrfMath.h"
 #include "engine/HsvSelection.h"
+#include "gdi/Dc.h"
 #include "imaging/DADC.h"
 
 #include <algorithm>
@@ -69,16 +70,12 @@ bool CDigitalCubist::Apply(FilterContext& ctx) {
     const int w = src.Width(), h = src.Height();
     const int W = dst.Width(), H = dst.Height();
     SetPercent(ctx.progress, 0, 5, 0, "I am a computer...");
-    // The intact photo lies underneath.
+    // The intact photo lies underneath, stretched as the screen would.
+    gdi::CDC* pDC = dst.GetDC();
+    const int iOldMode = pDC->SetStretchBltMode(gdi::COLORONCOLOR);
+    pDC->StretchBlt(0, 0, W, H, src.GetDC(), 0, 0, w, h, gdi::SRCCOPY);
+    pDC->SetStretchBltMode(iOldMode);
     float bgr[3];
-    for (int y = 0; y < H; ++y) {
-        std::uint8_t* p = dst.Row(y);
-        for (int x = 0; x < W; ++x, p += 3) {
-            SampleBilinear(src, (x + 0.5) / aa - 0.5, (y + 0.5) / aa - 0.5, bgr);
-            p[0] = std::uint8_t(bgr[0] + 0.5f), p[1] = std::uint8_t(bgr[1] + 0.5f),
-            p[2] = std::uint8_t(bgr[2] + 0.5f);
-        }
-    }
     std::vector<std::uint8_t> vF;
     if (!CopyForceField(src, ctx.hsv, ctx.progress, vF)) return false;
     const CFlowField flow(vF.data(), src.Size(), 6);

@@ -181,11 +181,17 @@ TEST_F(CellsEffects, RaggedEdgesTearInsideThePicture) {
 }
 
 // Pictures the cells are not made for: smaller than one facet, one pixel
-// high, or a single flat colour (a force field of zeros), at every level.
+// high, or a single flat colour (a force field of zeros), at every level; and
+// a stop asked for before the drawing starts is reported, not painted over.
 TEST_F(CellsEffects, TinyWideAndFlatPicturesStillPaint) {
     for (const int iType :
          {CCubist::FILTER_TYPE, CBraque::FILTER_TYPE, CDigitalCubist::FILTER_TYPE,
-          CTeknoFragmentation::FILTER_TYPE, CPrimitiveArt::FILTER_TYPE, CParnassum::FILTER_TYPE}) {
+          CTeknoFragmentation::FILTER_TYPE, CPrimitiveArt::FILTER_TYPE, CParnassum::FILTER_TYPE,
+          CRainbowCircles::FILTER_TYPE, CRaggedEdges::FILTER_TYPE}) {
+        CFilSpec stopped;
+        stopped.SetFilter(iType, true);
+        EXPECT_FALSE(Render(stopped, Original(40, 30), 2, "", RGB(255, 0, 255), true).bOk)
+            << iType << " ignores the stop";
         for (const SIZE sz : {SIZE{1, 1}, SIZE{3, 2}, SIZE{300, 1}, SIZE{40, 30}}) {
             for (const bool bFlat : {false, true}) {
                 const CDADC in =
