@@ -1,13 +1,14 @@
-// Spirals, Riley, Net, Drips, Warp Print, Lightning and Ribbons: the edges of each effect's own
-// logic that can break (pictures a pixel wide or high, a coil that would fill a disc, stripes that
-// leave bare bands at the edges), a prompt stop on abort, and vector files that ghostscript renders
-// with the raster's dyes.
+// Spirals, Riley, Net, Drips, Warp Print, Lightning, Ribbons and Reyes: the edges of each effect's
+// own logic that can break (pictures a pixel wide or high, a coil that would fill a disc, stripes
+// that leave bare bands at the edges), a prompt stop on abort, and vector files that ghostscript
+// renders with the raster's dyes.
 #include "TileEffectsSupport.h"
 #include "base/Log.h"
 #include "effects/Drips.h"
 #include "effects/Effects.h"
 #include "effects/Lightning.h"
 #include "effects/Net.h"
+#include "effects/Reyes.h"
 #include "effects/Ribbons.h"
 #include "effects/Riley.h"
 #include "effects/Spirals.h"
@@ -80,6 +81,7 @@ TEST_F(Lines, ThinPicturesAndAbort) {
         Spec<CWarpPrint>([](CWarpPrint& f) { f.m_Error = 5; }),
         Spec<CLightning>([](CLightning& f) { f.m_EffSrc.m_RadiusPcent = 100; }),
         Spec<CRibbons>([](CRibbons& f) { f.m_iNumLevels = 10; }),
+        Spec<CReyes>([](CReyes& f) { f.m_RadiusPcent = 50; }),
     };
     const SIZE sizes[] = {{1, 1}, {1, 90}, {120, 1}, {2, 3}};
     for (const CFilSpec& spec : specs) {
@@ -188,4 +190,29 @@ TEST_F(Lines, WarpPrintWritesItsThreads) {
         }
     }
     EXPECT_EQ(inks, std::set<COLORREF>(dyes, dyes + 3));
+}
+
+// Reyes writes every burst it paints: the ground, then per burst two filled
+// halves for each spoke and the hub, for a centre and the satellites that
+// fall on the picture.
+TEST_F(Lines, ReyesWritesEveryBurst) {
+    if (!HaveGhostscript()) GTEST_SKIP() << "ghostscript is not installed";
+    for (const int nBranches : {2, 9}) {
+        const CFilSpec spec = Spec<CReyes>([&](CReyes& f) {
+            f.m_iNumReyes = 1;
+            f.m_iNumBranches = nBranches;
+        });
+        const std::string szFile = m_Dir.File("reyes.ps");
+        const CRender r = Render(spec, Original(90, 60), 2, szFile);
+        ASSERT_TRUE(r.bOk);
+        EXPECT_EQ(RunGhostscript(szFile), 0);
+        const std::vector<CPsShape> shapes = ReadPs(szFile);
+        ASSERT_FALSE(shapes.empty());
+        const std::size_t nPerBurst = 2 * std::size_t(nBranches) + 1;
+        const std::size_t nBursts = (shapes.size() - 1) / nPerBurst;
+        EXPECT_EQ((shapes.size() - 1) % nPerBurst, 0u) << nBranches;
+        EXPECT_TRUE(nBursts >= 1 && nBursts <= 3) << nBursts;
+        for (const CPsShape& s : shapes)
+            EXPECT_TRUE(s.bFill);
+    }
 }
