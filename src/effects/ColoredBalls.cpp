@@ -65,33 +65,25 @@ struct CBall {
 // edge smoothed from its distance.
 void PaintBall(CDADC& dst, const CBall& b, const double l[3], const double hv[3], COLORREF colHi) {
     const double r = b.r;
-    const int x0 = std::max(0, int(std::floor(b.x - r - 1)));
-    const int x1 = std::min(dst.Width(), int(std::ceil(b.x + r + 1)));
-    const int y0 = std::max(0, int(std::floor(b.y - r - 1)));
-    const int y1 = std::min(dst.Height(), int(std::ceil(b.y + r + 1)));
     const double base[3] = {double(GetBValue(b.col)), double(GetGValue(b.col)),
                             double(GetRValue(b.col))};
     const double hi[3] = {double(GetBValue(colHi)), double(GetGValue(colHi)),
                           double(GetRValue(colHi))};
-    for (int y = y0; y < y1; ++y) {
-        std::uint8_t* p = dst.Row(y) + std::size_t(x0) * 3;
-        const double dy = y + 0.5 - b.y;
-        for (int x = x0; x < x1; ++x, p += 3) {
-            const double dx = x + 0.5 - b.x;
-            const double dist = std::sqrt(dx * dx + dy * dy);
-            const double cover = std::clamp(r - dist + 0.5, 0.0, 1.0);
-            if (cover <= 0) continue;
-            const double nx = dx / r, ny = dy / r,
-                         nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
-            const double diff = std::max(0.0, nx * l[0] + ny * l[1] + nz * l[2]);
-            const double spec = std::pow(std::max(0.0, nx * hv[0] + ny * hv[1] + nz * hv[2]), 40);
-            const double k = 0.25 + 0.85 * diff;
-            std::uint8_t c[3];
-            for (int j = 0; j < 3; ++j)
-                c[j] = std::uint8_t(std::min(255.0, base[j] * k + hi[j] * spec) + 0.5);
-            BlendPixel(p, c[0], c[1], c[2], int(255 * cover + 0.5), EBlend::Over);
-        }
-    }
+    const RECT rc{int(std::floor(b.x - r - 1)), int(std::floor(b.y - r - 1)),
+                  int(std::ceil(b.x + r + 1)), int(std::ceil(b.y + r + 1))};
+    ShadeBox(dst, rc, [&](int x, int y) -> std::optional<CShade> {
+        const double dx = x + 0.5 - b.x, dy = y + 0.5 - b.y;
+        const double cover = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5, 0.0, 1.0);
+        if (cover <= 0) return std::nullopt;
+        const double nx = dx / r, ny = dy / r, nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+        const double diff = std::max(0.0, nx * l[0] + ny * l[1] + nz * l[2]);
+        const double spec = std::pow(std::max(0.0, nx * hv[0] + ny * hv[1] + nz * hv[2]), 40);
+        const double k = 0.25 + 0.85 * diff;
+        int c[3];
+        for (int j = 0; j < 3; ++j)
+            c[j] = int(std::min(255.0, base[j] * k + hi[j] * spec) + 0.5);
+        return CShade{RGB(c[2], c[1], c[0]), int(255 * cover + 0.5)};
+    });
 }
 
 } // namespace
