@@ -182,7 +182,7 @@ bool CBraque::Apply(FilterContext& ctx) {
     // so gaps between planes carry the subject instead of holes.
     {
         std::vector<float> vBlur(vF.begin(), vF.end());
-        BoxBlur(vBlur.data(), src.Size(), 1, std::max(1, int(2 * diag)), 2);
+        BoxBlur(vBlur.data(), src.Size(), 1, std::max(1, int(diag)), 2);
         for (int y = 0; y < dst.Height(); ++y) {
             std::uint8_t* p = dst.Row(y);
             const double sy = (y + 0.5) / aa - 0.5;
@@ -236,7 +236,7 @@ bool CBraque::Apply(FilterContext& ctx) {
                 const double k = 1.0 - dark;
                 return RGB(int(r * k + 0.5), int(g * k + 0.5), int(b * k + 0.5));
             },
-            0.82);
+            0.68);
         // A few broken dark lines run along plane edges and past their corners.
         for (int k = 0; k < n; ++k) {
             if (pl.vOvershoot[k] < 0) continue;
