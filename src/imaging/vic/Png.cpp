@@ -5,6 +5,7 @@
 #include "VicInternal.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -263,9 +264,13 @@ bool WriteRows(CPngWrite* s, const CVicImage* img) {
     png_set_IHDR(s->png, s->info, png_uint_32(img->iWidth), png_uint_32(img->iHeight), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    // Level 3 writes a 12-megapixel photo several times faster than the
-    // default 6, for files a few percent larger.
-    png_set_compression_level(s->png, 3);
+    // Speed first: photos are written far more often than they are archived.
+    // The left-neighbour filter alone, with run-length deflate, writes a
+    // 12-megapixel photo about 2.7 times faster than level 3 with every
+    // filter tried on every row, for files about a tenth larger.
+    png_set_compression_level(s->png, 1);
+    png_set_filter(s->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_strategy(s->png, Z_RLE);
     png_write_info(s->png, s->info);
     png_set_bgr(s->png);
     for (int y = 0; y < img->iHeight; ++y)
