@@ -75,13 +75,8 @@ bool CEngraved::Apply(FilterContext& ctx) {
     SetPercent(ctx.progress, 0, 5, 0, "Engrave...");
     // An ink the paper hides would leave a blank sheet: it then prints in
     // black or white, whichever stands out.
-    COLORREF colPen = m_colPen;
     const COLORREF colPaper = m_colPaper;
-    if (std::abs(GetRValue(colPen) - GetRValue(colPaper)) +
-            std::abs(GetGValue(colPen) - GetGValue(colPaper)) +
-            std::abs(GetBValue(colPen) - GetBValue(colPaper)) <
-        60)
-        colPen = Luma(colPaper) > 127 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    const COLORREF colPen = VisibleInk(m_colPen, colPaper);
     dst.GetDC()->FillSolidRect(0, 0, W, H, colPaper);
     ctx.psOp.FillRect(POINT{0, 0}, POINT{W, H}, colPaper);
     ctx.psOp.SetRGBColor(colPen);

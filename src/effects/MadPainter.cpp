@@ -66,11 +66,6 @@ void CMadPainter::AutoChoose(CHsvSelection& hsv, SIZE) {
 
 namespace {
 
-int ColourDistance(COLORREF a, COLORREF b) {
-    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
-           std::abs(GetBValue(a) - GetBValue(b));
-}
-
 COLORREF SourceAt(const CDADC& src, double x, double y) {
     const int xi = std::clamp(int(x), 0, src.Width() - 1);
     const int yi = std::clamp(int(y), 0, src.Height() - 1);

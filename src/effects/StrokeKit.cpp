@@ -368,13 +368,8 @@ void BuildToneStretch(const std::uint8_t* pMap, std::size_t n, std::uint8_t tabl
 CBkg ResolvePaper(const CBkg& bkg, const COLORREF* pInks, int nInks) {
     if (bkg.m_bImage || bkg.m_iGeom != 0) return bkg;
     auto clashes = [&](COLORREF c) {
-        for (int i = 0; i < nInks; ++i) {
-            const COLORREF k = pInks[i];
-            const int d = std::abs(int(GetRValue(c)) - GetRValue(k)) +
-                          std::abs(int(GetGValue(c)) - GetGValue(k)) +
-                          std::abs(int(GetBValue(c)) - GetBValue(k));
-            if (d <= 60) return true;
-        }
+        for (int i = 0; i < nInks; ++i)
+            if (ColourDistance(c, pInks[i]) <= 60) return true;
         return false;
     };
     CBkg out = bkg;

@@ -149,6 +149,20 @@ void FillPolygonShaded(CDADC& dst, const gdi::CContour& contour, F colourAt, dou
 // pale or flat picture then gets the whole range. table[v] is the new value.
 void BuildToneStretch(const std::uint8_t* pMap, std::size_t n, std::uint8_t table[256]);
 
+// How far apart two colours are: |dR| + |dG| + |dB|.
+inline int ColourDistance(COLORREF a, COLORREF b) {
+    auto d = [](int u, int v) { return u > v ? u - v : v - u; };
+    return d(GetRValue(a), GetRValue(b)) + d(GetGValue(a), GetGValue(b)) +
+           d(GetBValue(a), GetBValue(b));
+}
+
+// An ink that shows on its ground: one within 60 of the ground gives way to
+// black on a light ground or white on a dark one, so no picture is blank.
+inline COLORREF VisibleInk(COLORREF ink, COLORREF ground) {
+    if (ColourDistance(ink, ground) >= 60) return ink;
+    return Luma(ground) > 127 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
 // The paper under inks: a flat, non-image background whose first colour lies
 // within 60 (|dR| + |dG| + |dB|) of an ink takes the second colour; when that
 // clashes too, the mean of both. Other backgrounds come back unchanged.

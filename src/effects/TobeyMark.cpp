@@ -83,14 +83,8 @@ bool CTobeyMark::Apply(FilterContext& ctx) {
     // Marks lighter than their ground gather in the lights, darker ones in
     // the shadows, so the photo stays the right way round in any colours.
     const COLORREF colGround = MixColours(0.5, m_colBkg1, m_colBkg2);
-    COLORREF colMarks = m_colMarks;
-    auto dist = [](COLORREF a, COLORREF b) {
-        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
-               std::abs(GetBValue(a) - GetBValue(b));
-    };
     // Marks the ground would hide leave no writing: they then write in black or white.
-    if (dist(colMarks, m_colBkg1) < 60 && dist(colMarks, m_colBkg2) < 60)
-        colMarks = Luma(colGround) > 127 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    const COLORREF colMarks = VisibleInk(m_colMarks, colGround);
     const bool bLightMarks = Luma(colMarks) > Luma(colGround);
     std::vector<std::uint8_t> vDense(n);
     for (std::size_t i = 0; i < n; ++i)
