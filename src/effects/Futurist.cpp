@@ -129,7 +129,7 @@ bool CFuturist::Apply(FilterContext& ctx) {
     vShards.reserve(std::size_t(grid.Count()));
     for (CRealPoint p; grid.Next(p);) {
         const double d = std::hypot(p.x - Q.x, p.y - Q.y);
-        if (d >= 0.12 * dQ) vShards.push_back({p, d});
+        if (d >= 0.18 * dQ) vShards.push_back({p, d});
     }
     std::stable_sort(vShards.begin(), vShards.end(),
                      [](const CShard& a, const CShard& b) { return a.d > b.d; });
@@ -150,7 +150,7 @@ bool CFuturist::Apply(FilterContext& ctx) {
         const double vx = (1 - dW0) * std::cos(dRadial) + dW0 * std::cos(dTheta0);
         const double vy = (1 - dW0) * std::sin(dRadial) + dW0 * std::sin(dTheta0);
         const double dAlpha = std::atan2(vy, vx) + RandomReal(-0.12, 0.12);
-        const double dLen = dFeature * RandomReal(1, 3) * (0.3 + 1.1 * vShards[i].d / dQ);
+        const double dLen = dFeature * RandomReal(1, 3) * (0.2 + 1.2 * vShards[i].d / dQ);
         const double dWidth = dLen * RandomReal(0.25, 0.5);
         const double ux = std::cos(dAlpha), uy = std::sin(dAlpha);
         poly.clear();

@@ -19,7 +19,13 @@ const char* const STATUS_TEXTS[] = {"vortex vortax vortin vortox", "triangle bia
                                     "compass ruler ", nullptr};
 const char* const STAGE_TEXTS[] = {nullptr};
 
-const CFilterInfo INFO = {243, "Vorticist Settings", STATUS_TEXTS, STAGE_TEXTS};
+// Flat planes round a photo in a soft window read as a frame, not a print:
+// the wizard mixes with the photo only by a gradient from one edge.
+const CFilterInfo INFO = {.iDialogId = 243,
+                          .pszDialogCaption = "Vorticist Settings",
+                          .ppszStatusTexts = STATUS_TEXTS,
+                          .ppszStageTexts = STAGE_TEXTS,
+                          .eMixRule = EMixRule::NoneOrGradient};
 
 using gdi::CContour;
 using gdi::CPointF;
