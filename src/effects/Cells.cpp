@@ -138,10 +138,18 @@ bool CIntegralImage::Clip(int& l, int& t, int& r, int& b) const {
     return r > l && b > t;
 }
 
-std::uint32_t CIntegralImage::Sum(const std::vector<std::uint32_t>& v, int l, int t, int r,
+std::uint64_t CIntegralImage::Sum(const std::vector<std::uint32_t>& v, int l, int t, int r,
                                   int b) const {
     const std::size_t s = std::size_t(m_w) + 1;
-    return v[b * s + r] - v[t * s + r] - v[b * s + l] + v[t * s + l];
+    // A band of at most 2^32 / 255 pixels sums to less than 2^32, so its
+    // wrapped difference is its true sum.
+    const int rows = std::max(1, int((0xFFFFFFFFull / 255) / std::uint64_t(r - l)));
+    std::uint64_t sum = 0;
+    for (int y0 = t; y0 < b; y0 += rows) {
+        const int y1 = std::min(b, y0 + rows);
+        sum += std::uint32_t(v[y1 * s + r] - v[y0 * s + r] - v[y1 * s + l] + v[y0 * s + l]);
+    }
+    return sum;
 }
 
 double CIntegralImage::Mean(int l, int t, int r, int b) const {

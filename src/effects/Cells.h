@@ -58,8 +58,9 @@ private:
 };
 
 // Summed-area tables of a byte map (and optionally of its squares) or of a
-// surface's three colours, built in one pass. Sums wrap modulo 2^32 (2^64 for
-// squares) and come out exact for any rectangle whose true sum fits.
+// surface's three colours, built in one pass. The tables wrap modulo 2^32
+// (2^64 for squares); a large rectangle is summed in bands small enough for
+// each band's sum to fit, so every rectangle's sum is exact.
 class CIntegralImage {
 public:
     // A map of sz.cx x sz.cy bytes, row by row; with bSquares also v * v.
@@ -75,7 +76,7 @@ public:
 
 private:
     bool Clip(int& l, int& t, int& r, int& b) const;
-    std::uint32_t Sum(const std::vector<std::uint32_t>& v, int l, int t, int r, int b) const;
+    std::uint64_t Sum(const std::vector<std::uint32_t>& v, int l, int t, int r, int b) const;
 
     int m_w = 0, m_h = 0;
     std::vector<std::uint32_t> m_vSum[3]; // value, or red, green, blue

@@ -120,6 +120,12 @@ TEST_F(CellsEffects, IntegralImageMeansAndVariancesMatchDirectSums) {
         EXPECT_NEAR(GetRValue(rgb.MeanRGB(c.l, c.t, c.r, c.b)), sr / n, 0.5001);
     }
     EXPECT_EQ(sat.Mean(5, 5, 5, 9), 0.0) << "an empty rectangle";
+    // More white pixels than a 32-bit sum holds: the mean is still exact.
+    const SIZE big{8200, 2100};
+    const std::vector<std::uint8_t> white(std::size_t(big.cx) * big.cy, 255);
+    const CIntegralImage satBig(white.data(), big, false);
+    EXPECT_EQ(satBig.Mean(0, 0, big.cx, big.cy), 255.0);
+    EXPECT_EQ(satBig.Mean(1, 7, big.cx - 3, big.cy), 255.0);
     EXPECT_EQ(sat.Mean(40, 0, 45, 5), 0.0) << "a rectangle off the map";
 }
 
