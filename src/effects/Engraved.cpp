@@ -59,8 +59,10 @@ void CEngraved::AutoChoose(CHsvSelection& hsv, SIZE) {
         m_colPaper = RGB(245, 238, 220);
         m_colPen = INKS[RandomInt(0, 3)];
     } else {
+        // A dark ink on a pale paper of a contrasting hue: a dark paper
+        // would drown the ink's swell.
         m_colPen = ScaleColour(RandomColour(), 0.5);
-        m_colPaper = ScaleColour(ContrastColour(m_colPen), 1.3);
+        m_colPaper = MixColours(0.55, RGB(255, 255, 255), ContrastColour(m_colPen));
     }
     hsv.SetInvert(false);
     hsv.SetSmooth(2);
