@@ -152,6 +152,7 @@ bool CRibbons::Apply(FilterContext& ctx) {
     // light, and a sheen down its middle.
     const int aa = ctx.GetAALevel();
     const double o = std::max(double(aa), b / 12);
+    const double dStep = std::max(2.0 * aa, b / 6);
     gdi::CDC* pDC = dst.GetDC();
     std::vector<gdi::CPointF> vPath;
     std::vector<gdi::CRowSpan> vSpans;
@@ -160,6 +161,16 @@ bool CRibbons::Apply(FilterContext& ctx) {
         vPath.assign(vPts.begin() + std::ptrdiff_t(line.uFirst),
                      vPts.begin() + std::ptrdiff_t(line.uFirst + line.uCount));
         Chaikin(vPath, 2);
+        // Capsules far wider than their segments only paint each other over:
+        // keep points a fraction of the ribbon's width apart.
+        std::size_t uKept = 1;
+        for (std::size_t k = 1; k < vPath.size(); ++k) {
+            const gdi::CPointF& last = vPath[uKept - 1];
+            if (k + 1 == vPath.size() ||
+                std::hypot(vPath[k].x - last.x, vPath[k].y - last.y) >= dStep)
+                vPath[uKept++] = vPath[k];
+        }
+        vPath.resize(uKept);
         const COLORREF col = MixColours(line.dLevel / 255, m_colRibbon2, m_colRibbon1);
         vSpans.clear();
         for (std::size_t k = 0; k + 1 < vPath.size(); ++k)
