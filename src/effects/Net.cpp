@@ -103,10 +103,17 @@ bool CNet::Apply(FilterContext& ctx) {
             vKnots[std::size_t(j) * nx + i] = {x, y};
         }
     SetStatusText(ctx.progress, "Pulling...");
+    // The photo's colours lifted to read against a dark ground, once a pixel
+    // of the original: the glow asks for them at every output pixel.
+    std::vector<COLORREF> vLifted(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* q = src.Row(y);
+        for (int x = 0; x < w; ++x, q += 3)
+            vLifted[std::size_t(y) * w + x] = LiftedColour(RGB(q[2], q[1], q[0]), 0.3);
+    }
     auto colourAt = [&](double X, double Y) {
         const int px = std::clamp(int(X) / aa, 0, w - 1), py = std::clamp(int(Y) / aa, 0, h - 1);
-        const std::uint8_t* q = src.Row(py) + std::size_t(px) * 3;
-        return RGB(q[2], q[1], q[0]);
+        return vLifted[std::size_t(py) * w + px];
     };
     const double dBase = PercentOfDiagonal(0.12, dst.Size());
     std::vector<gdi::CPointF> vPath;
@@ -160,14 +167,14 @@ bool CNet::Apply(FilterContext& ctx) {
         if (ctx.AbortRequested()) return false;
         const int iRadius = std::max(1, int((3 * dBase + 0.3 * g) / 2));
         glow.Composite(
-            dst, [&](int x, int y) { return LiftedColour(colourAt(x, y), 0.3); }, iRadius);
+            dst, [&](int x, int y) { return colourAt(x, y); }, iRadius);
         SetPercent(ctx.progress, 5, 100, 30);
     }
     const int iLow = m_bEnergyBlur ? 35 : 5;
     for (std::size_t n = 0; n < nAll; ++n) {
         const gdi::CPointF m = flatten(vCords[n]);
         const double dWidth = cordWidth(m);
-        const COLORREF col = LiftedColour(colourAt(m.x, m.y), 0.3);
+        const COLORREF col = colourAt(m.x, m.y);
         vSpans.clear();
         for (std::size_t s = 0; s + 1 < vPath.size(); ++s)
             AppendCapsuleSpans(vPath[s].x, vPath[s].y, vPath[s + 1].x, vPath[s + 1].y, dWidth / 2,
@@ -183,7 +190,7 @@ bool CNet::Apply(FilterContext& ctx) {
         const double r = 0.9 * cordWidth(k);
         vSpans.clear();
         AppendCapsuleSpans(k.x, k.y, k.x, k.y, r, 0, H, vSpans);
-        pDC->FillSpans(vSpans, ScaleColour(LiftedColour(colourAt(k.x, k.y), 0.3), 1.2));
+        pDC->FillSpans(vSpans, ScaleColour(colourAt(k.x, k.y), 1.2));
     }
     SetPercent(ctx.progress, 0, 100, 101, "");
     return !ctx.AbortRequested();
