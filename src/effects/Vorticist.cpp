@@ -162,8 +162,9 @@ COLORREF Saturated(const double rgb[3], double f) {
 }
 
 // Dark (0), middle (1) or light (2) per plane by its tone. A photo whose
-// tones lie nearly all on one side still gets a fifth of its area in dark
-// and in light planes, taken by tone rank.
+// tones lie nearly all on one side (a night shot, a snowfield) is split by
+// tone rank instead: the darkest 40 % of the area dark, the lightest 30 %
+// light, so it still gets all three.
 std::vector<int> ToneLevels(const std::vector<CTri>& vTris) {
     const std::size_t n = vTris.size();
     std::vector<int> vLevels(n, 1);
@@ -174,21 +175,17 @@ std::vector<int> ToneLevels(const std::vector<CTri>& vTris) {
         if (vTris[i].dMean < 100) vLevels[i] = 0, dDark += a;
         if (vTris[i].dMean >= 156) vLevels[i] = 2, dLight += a;
     }
+    if (dDark >= 0.2 * dTotal && dLight >= 0.2 * dTotal) return vLevels;
     std::vector<std::size_t> vOrder(n);
     for (std::size_t i = 0; i < n; ++i)
         vOrder[i] = i;
     std::stable_sort(vOrder.begin(), vOrder.end(),
                      [&](std::size_t a, std::size_t b) { return vTris[a].dMean < vTris[b].dMean; });
-    for (std::size_t k = n; k-- > 0 && dLight < 0.2 * dTotal;) {
-        const std::size_t i = vOrder[k];
-        if (vLevels[i] == 2) continue;
-        dDark -= vLevels[i] == 0 ? Area(vTris[i]) : 0;
-        vLevels[i] = 2, dLight += Area(vTris[i]);
-    }
-    for (std::size_t k = 0; k < n && dDark < 0.2 * dTotal; ++k) {
-        const std::size_t i = vOrder[k];
-        if (vLevels[i] != 1) continue;
-        vLevels[i] = 0, dDark += Area(vTris[i]);
+    double dSum = 0;
+    for (std::size_t i : vOrder) {
+        const double a = Area(vTris[i]);
+        vLevels[i] = dSum + a / 2 < 0.4 * dTotal ? 0 : (dSum + a / 2 < 0.7 * dTotal ? 1 : 2);
+        dSum += a;
     }
     return vLevels;
 }
