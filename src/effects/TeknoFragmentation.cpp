@@ -40,8 +40,9 @@ void CTeknoFragmentation::Describe(CParamTable& t) {
 
 void CTeknoFragmentation::AutoChoose(CHsvSelection& hsv, SIZE) {
     m_Bkg.ChooseRandomBkg(0.3, 15, 50);
-    m_bBluntIsCol = RandomInt(0, 100) < 30;
-    m_bSharpIsCol = RandomInt(0, 100) < 30;
+    // Flat colours hide a flat photo entirely, so the wizard keeps them rarer.
+    m_bBluntIsCol = RandomInt(0, 100) < 20;
+    m_bSharpIsCol = RandomInt(0, 100) < 20;
     const double hue = RandomReal(0.0, 359.9);
     double r, g, b;
     HsvToRgb(hue, 1.0, 1.0, r, g, b);
@@ -123,32 +124,32 @@ bool CTeknoFragmentation::Apply(FilterContext& ctx) {
         FillPolygonShaded(
             dst, shade, [](int, int) { return RGB(0, 0, 0); }, 0.5);
         const bool bFlat = bSharp ? m_bSharpIsCol : m_bBluntIsCol;
-        if (bFlat) {
-            // Shaded by the photo's tone where it lay, so the subject still
-            // shows through the flat colour.
-            const int fx = std::clamp(int(c.x), 0, w - 1), fy = std::clamp(int(c.y), 0, h - 1);
-            const std::uint8_t* q = src.Row(fy) + std::size_t(fx) * 3;
-            const double lum = 0.114 * q[0] + 0.587 * q[1] + 0.299 * q[2];
-            const COLORREF col =
-                ScaleColour(bSharp ? m_colSharp : m_colBlunt, 0.3 + 0.85 * lum / 255.0);
-            FillPolygonShaded(
-                dst, moved, [col](int, int) { return col; }, 1.0);
-        } else {
-            // Each pixel shows the photo where it lay before the blow.
-            const double mX = mx * aa, mY = my * aa, cX = c.x * aa, cY = c.y * aa;
-            float bgr[3];
-            FillPolygonShaded(
-                dst, moved,
-                [&](int x, int y) {
-                    const double px = x + 0.5 - mX, py = y + 0.5 - mY;
-                    const double qx = cX + px * cr + py * sr, qy = cY - px * sr + py * cr;
-                    SampleBilinear(src, qx / aa - 0.5, qy / aa - 0.5, bgr);
-                    return RGB(int(std::min(255.0f, bgr[2] * 1.05f) + 0.5f),
-                               int(std::min(255.0f, bgr[1] * 1.05f) + 0.5f),
-                               int(std::min(255.0f, bgr[0] * 1.05f) + 0.5f));
-                },
-                1.0);
-        }
+        const COLORREF flat = bSharp ? m_colSharp : m_colBlunt;
+        const float fr = GetRValue(flat) / 255.0f, fg = GetGValue(flat) / 255.0f,
+                    fb = GetBValue(flat) / 255.0f;
+        // Each pixel shows the photo where it lay before the blow; a flat
+        // fragment shows its colour shaded by the photo's brightness there,
+        // so the subject still reads through the techno colours.
+        const double mX = mx * aa, mY = my * aa, cX = c.x * aa, cY = c.y * aa;
+        float bgr[3];
+        FillPolygonShaded(
+            dst, moved,
+            [&](int x, int y) {
+                const double px = x + 0.5 - mX, py = y + 0.5 - mY;
+                const double qx = cX + px * cr + py * sr, qy = cY - px * sr + py * cr;
+                SampleBilinear(src, qx / aa - 0.5, qy / aa - 0.5, bgr);
+                if (bFlat) {
+                    const float lum = 0.114f * bgr[0] + 0.587f * bgr[1] + 0.299f * bgr[2];
+                    const float k = 0.2f + 0.95f * lum / 255.0f;
+                    return RGB(int(std::min(255.0f, 255.0f * fr * k) + 0.5f),
+                               int(std::min(255.0f, 255.0f * fg * k) + 0.5f),
+                               int(std::min(255.0f, 255.0f * fb * k) + 0.5f));
+                }
+                return RGB(int(std::min(255.0f, bgr[2] * 1.05f) + 0.5f),
+                           int(std::min(255.0f, bgr[1] * 1.05f) + 0.5f),
+                           int(std::min(255.0f, bgr[0] * 1.05f) + 0.5f));
+            },
+            1.0);
         for (int k = 0; k < 4; ++k)
             ring[k] = moved[k % 3];
         // A half-bright rim catches the light without drawing over the picture.
