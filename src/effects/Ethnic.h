@@ -9,6 +9,9 @@ public:
     const char* GetName() const override { return "Ethnic"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     int m_ePattern = 0;
     int m_iNumXRepeats = 0;

@@ -10,8 +10,10 @@
 #include "effects/Dice.h"
 #include "effects/Effects.h"
 #include "effects/Embroidery.h"
+#include "effects/Ethnic.h"
 #include "effects/Grid.h"
 #include "effects/Haaisi.h"
+#include "effects/Indigo.h"
 #include "effects/Monitor.h"
 #include "effects/OpArt.h"
 #include "effects/Phases.h"
@@ -398,5 +400,24 @@ TEST_F(Tiles, BanyaWritesSquaresCutOutsAndCrayon) {
         EXPECT_EQ(nFills, 1 + 2 * 6 * 4) << eShape;
         EXPECT_GT(nLines, 8) << eShape;
         if (HaveGhostscript()) EXPECT_EQ(RunGhostscript(szFile), 0);
+    }
+}
+
+// Ethnic: every dot, ring, track and the ground snap to the palette's paints,
+// one motif or a hundred.
+TEST_F(Tiles, EthnicPaintsOnlyWithThePalette) {
+    for (const int n : {1, 10}) {
+        const CRender r = Render(Spec<CEthnic>([&](CEthnic& f) {
+                                     f.m_iNumXRepeats = f.m_iNumYRepeats = n;
+                                     f.m_iEthnicPcent = 1;
+                                 }),
+                                 Original(120, 90), 1);
+        ASSERT_TRUE(r.bOk);
+        const CEthnic def;
+        const std::set<COLORREF> paints(def.m_Palette, def.m_Palette + 25);
+        const std::set<COLORREF> used = Colours(r.out);
+        for (COLORREF c : used)
+            EXPECT_TRUE(paints.count(c)) << n << ": " << std::hex << c;
+        EXPECT_GE(used.size(), 4u) << n;
     }
 }
