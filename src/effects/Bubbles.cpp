@@ -1,6 +1,7 @@
 #include "Bubbles.h"
 
 #include "EffectHelpers.h"
+#include "Paper.h"
 #include "Shapes.h"
 #include "StrokeKit.h"
 #include "base/ZrfMath.h"
@@ -139,6 +140,9 @@ bool CBubbles::Apply(FilterContext& ctx) {
     SetPercent(ctx.progress, 0, 10, 0, "Analysing soap...");
     std::vector<std::uint8_t> vField;
     if (!CopyForceField(src, ctx.hsv, ctx.progress, vField)) return false;
+    // Levels spread over the whole range, so a night scene still sketches
+    // its shapes.
+    StretchField(vField);
     SetPercent(ctx.progress, 10, 20, 0, "Background...");
     DrawBackground(dst, src, m_Bkg, ctx.progress);
     WriteVectorBackground(ctx.psOp, m_Bkg, dst.Size());

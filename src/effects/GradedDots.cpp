@@ -66,12 +66,7 @@ bool CGradedDots::Apply(FilterContext& ctx) {
     if (!CopyForceField(src, ctx.hsv, ctx.progress, vField)) return false;
     // Levels spread over the whole range, so night and snow scenes screen
     // as richly as a mid-toned photo.
-    {
-        std::uint8_t table[256];
-        ToneStretchTable(vField.data(), vField.size(), table);
-        for (std::uint8_t& v : vField)
-            v = table[v];
-    }
+    StretchField(vField);
     SetPercent(ctx.progress, 10, 20, 0, "dottle...");
     DrawBackground(dst, src, m_Bkg, ctx.progress);
     if (ctx.AbortRequested()) return false;

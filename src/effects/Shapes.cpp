@@ -1,6 +1,7 @@
 #include "Shapes.h"
 
 #include "EffectHelpers.h"
+#include "Paper.h"
 #include "base/ZrfMath.h"
 #include "engine/ForceField.h"
 #include "engine/Geometry.h"
@@ -47,6 +48,13 @@ std::vector<float> BlurredField(const std::vector<std::uint8_t>& vField, SIZE sz
     for (float& f : v)
         f = std::clamp(f, 0.0f, 255.0f);
     return v;
+}
+
+void StretchField(std::vector<std::uint8_t>& vField) {
+    std::uint8_t table[256];
+    ToneStretchTable(vField.data(), vField.size(), table);
+    for (std::uint8_t& v : vField)
+        v = table[v];
 }
 
 namespace {

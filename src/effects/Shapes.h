@@ -104,6 +104,10 @@ void TraceLevelLines(const std::uint8_t* pMap, SIZE sz, int iLevel, int iMinPoin
                      CRenderContext* pProgress, int iLow, int iHigh,
                      std::vector<std::vector<CRealPoint>>& vLines);
 
+// The field's levels spread between its 2nd and 98th percentile with the
+// median on mid-grey (the paper effects' tone table), in place.
+void StretchField(std::vector<std::uint8_t>& vField);
+
 // The unit vector towards the side a direction of the shared nine-value list
 // names (1 "Upper Left" ... 8 "Left", y down); 0 "None" and values outside
 // the list give (0, 0).

@@ -1,6 +1,7 @@
 #include "Stardust.h"
 
 #include "EffectHelpers.h"
+#include "Paper.h"
 #include "Shapes.h"
 #include "base/ZrfMath.h"
 #include "imaging/DADC.h"
@@ -76,6 +77,9 @@ bool CStardust::Apply(FilterContext& ctx) {
     SetPercent(ctx.progress, 0, 10, 0, "big banging...");
     std::vector<std::uint8_t> vField;
     if (!CopyForceField(src, ctx.hsv, ctx.progress, vField)) return false;
+    // Levels spread over the whole range, so a night scene still sketches
+    // its shapes.
+    StretchField(vField);
     const std::vector<float> vGas =
         BlurredField(vField, sz, std::max(1, int(0.008 * Diagonal(sz))), 2);
     const int nCellsY = std::max(1, int(std::lround(12.0 * h / w)));
