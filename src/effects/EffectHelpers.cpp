@@ -295,19 +295,46 @@ void BoxLine(float* p, int n, std::ptrdiff_t step, int iChannels, int r, std::ve
     }
 }
 
+// The vertical pass over blocks of neighbouring float columns, so that rows
+// are read and written a cache line at a time instead of a float at a time
+// (large maps spent most of their blur waiting on memory). Each column gets
+// BoxLine's sums in BoxLine's order: the result is the same to the bit.
+void BoxColumns(float* p, int nCols, int n, int r, std::vector<float>& vIn,
+                std::vector<float>& vOut) {
+    constexpr int B = 16;
+    vIn.resize(std::size_t(n) * B);
+    vOut.resize(vIn.size());
+    const float fNorm = 1.0f / float(2 * r + 1);
+    for (int c0 = 0; c0 < nCols; c0 += B) {
+        const int nb = std::min(B, nCols - c0);
+        for (int i = 0; i < n; ++i)
+            std::copy_n(p + std::size_t(i) * nCols + c0, nb, vIn.begin() + std::ptrdiff_t(i) * B);
+        for (int k = 0; k < nb; ++k) {
+            auto at = [&](int i) { return vIn[std::size_t(std::clamp(i, 0, n - 1)) * B + k]; };
+            double sum = 0;
+            for (int i = -r; i <= r; ++i)
+                sum += at(i);
+            for (int i = 0; i < n; ++i) {
+                vOut[std::size_t(i) * B + k] = float(sum) * fNorm;
+                sum += at(i + r + 1) - at(i - r);
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            std::copy_n(vOut.begin() + std::ptrdiff_t(i) * B, nb, p + std::size_t(i) * nCols + c0);
+    }
+}
+
 } // namespace
 
 void BoxBlur(float* pMap, SIZE sz, int iChannels, int r, int iPasses) {
     if (!pMap || sz.cx <= 0 || sz.cy <= 0 || r <= 0) return;
     const int rx = std::min(r, sz.cx), ry = std::min(r, sz.cy);
-    std::vector<float> tmp;
+    std::vector<float> tmp, tmp2;
     for (int pass = 0; pass < iPasses; ++pass) {
         for (int y = 0; y < sz.cy; ++y)
             BoxLine(pMap + std::size_t(y) * sz.cx * iChannels, sz.cx, iChannels, iChannels, rx,
                     tmp);
-        for (int x = 0; x < sz.cx; ++x)
-            BoxLine(pMap + std::size_t(x) * iChannels, sz.cy, std::ptrdiff_t(sz.cx) * iChannels,
-                    iChannels, ry, tmp);
+        BoxColumns(pMap, sz.cx * iChannels, sz.cy, ry, tmp, tmp2);
     }
 }
 
