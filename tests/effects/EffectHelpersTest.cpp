@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 TEST(EffectHelpers, ColourFromRamp) {
     const COLORREF aRamp[5] = {RGB(30, 12, 0), RGB(123, 91, 43), RGB(146, 123, 75),
                                RGB(190, 175, 142), RGB(250, 235, 205)};
@@ -46,5 +49,43 @@ TEST(EffectHelpers, NearestPaletteColourCountsGreenDouble) {
         const COLORREF c = RandomColour();
         ASSERT_EQ(cache.Nearest(GetRValue(c), GetGValue(c), GetBValue(c)),
                   NearestPaletteColour(c, pPal, 36));
+    }
+}
+
+// The blur's columns run in blocks for speed; every float must still be what
+// a running sum down one column at a time gives, edges repeating.
+TEST(EffectHelpers, BoxBlurMatchesOneColumnAtATime) {
+    auto plainLine = [](float* p, int n, std::ptrdiff_t step, int r) {
+        std::vector<float> v(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[std::size_t(i)] = p[i * step];
+        auto at = [&](int i) { return v[std::size_t(std::clamp(i, 0, n - 1))]; };
+        const float fNorm = 1.0f / float(2 * r + 1);
+        double sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += at(i);
+        for (int i = 0; i < n; ++i) {
+            p[i * step] = float(sum) * fNorm;
+            sum += at(i + r + 1) - at(i - r);
+        }
+    };
+    SeedRandom(9);
+    for (int t = 0; t < 60; ++t) {
+        const SIZE sz{RandomInt(1, 45), RandomInt(1, 45)};
+        const int ch = RandomInt(1, 3), r = RandomInt(1, 12), nPasses = RandomInt(1, 3);
+        std::vector<float> a(std::size_t(sz.cx) * sz.cy * ch);
+        for (float& f : a)
+            f = float(RandomReal(0, 255));
+        std::vector<float> b = a;
+        BoxBlur(a.data(), sz, ch, r, nPasses);
+        const int rx = std::min(r, sz.cx), ry = std::min(r, sz.cy);
+        for (int pass = 0; pass < nPasses; ++pass) {
+            for (int y = 0; y < sz.cy; ++y)
+                for (int c = 0; c < ch; ++c)
+                    plainLine(b.data() + std::size_t(y) * sz.cx * ch + c, sz.cx, ch, rx);
+            for (int x = 0; x < sz.cx * ch; ++x)
+                plainLine(b.data() + x, sz.cy, std::ptrdiff_t(sz.cx) * ch, ry);
+        }
+        ASSERT_EQ(a, b) << sz.cx << "x" << sz.cy << " ch " << ch << " r " << r;
     }
 }
