@@ -102,6 +102,9 @@ bool CFallenLeaves::Apply(FilterContext& ctx) {
     SetStatusText(ctx.progress, "Background...");
     std::vector<std::uint8_t> vField;
     if (!CopyForceField(src, ctx.hsv, ctx.progress, vField)) return false;
+    // Levels spread over the whole range: leaves take the scene's light and
+    // shade from it, so a night scene still shows them.
+    StretchField(vField);
     const int L = std::min(255, LevelFromTop(vField.data(), vField.size(),
                                              std::clamp(double(m_iAreaPcent), 1.0, 100.0)));
     DrawBackground(dst, src, m_Bkg, ctx.progress);
@@ -182,7 +185,6 @@ bool CFallenLeaves::Apply(FilterContext& ctx) {
         const int x = std::clamp(int(lf.x / aa), 0, w - 1),
                   y = std::clamp(int(lf.y / aa), 0, h - 1);
         const std::uint8_t* p = src.Row(y) + std::size_t(x) * 3;
-        const COLORREF colPhoto = RGB(p[2], p[1], p[0]);
         COLORREF col;
         if (uScheme == 5) {
             double hh, ss, vv, r, g, b;
@@ -190,7 +192,7 @@ bool CFallenLeaves::Apply(FilterContext& ctx) {
             HsvToRgb(std::fmod(hh + 360.0, 360.0), std::min(1.0, ss * 1.2), vv, r, g, b);
             col = RGB(int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5));
         } else {
-            col = ScaleColour(RAMPS[uScheme][iEntry], 0.55 + 0.6 * Luma(colPhoto) / 255.0);
+            col = ScaleColour(RAMPS[uScheme][iEntry], 0.55 + 0.6 * v / 255.0);
         }
         col = WobbleColor(col, std::clamp(m_ColorWobble, 0.0, 0.176));
 

@@ -175,7 +175,9 @@ bool CFlowers::Apply(FilterContext& ctx) {
             double hh, ss, vv;
             RgbToHsv(bgr[2] / 255.0, bgr[1] / 255.0, bgr[0] / 255.0, hh, ss, vv);
             double r, g, b;
-            HsvToRgb(std::fmod(hh + 360.0, 360.0), std::min(1.0, ss * 1.2), vv, r, g, b);
+            // Lifted a little, so blooms on a dark ground still open.
+            HsvToRgb(std::fmod(hh + 360.0, 360.0), std::min(1.0, ss * 1.2), 0.3 + 0.7 * vv, r, g,
+                     b);
             colPetal = RGB(int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5));
         }
         const double len = std::max(dPetalLen * f.sigma, 2.0 * aa);
