@@ -116,7 +116,7 @@ bool CLightning::Apply(FilterContext& ctx) {
     SetStatusText(ctx.progress, "...crackling...");
     CGlowLayer glow(dst.Size());
     std::vector<CBolt> vQueue;
-    std::vector<gdi::CPointF> vPath, vNext;
+    std::vector<gdi::CPointF> vPath, vNext, vGlow;
     // The paths of every bolt, drawn as cores once the glow lies under them.
     std::vector<gdi::CPointF> vAll;
     std::vector<std::pair<std::size_t, int>> vPaths; // end index in vAll, generation
@@ -179,7 +179,14 @@ bool CLightning::Apply(FilterContext& ctx) {
                 std::swap(vPath, vNext);
             }
             const double dWidth = std::max(double(aa), dCore * std::pow(0.7, bolt.iGen));
-            glow.AddStroke(vPath, 6 * dWidth, int(255 * std::pow(0.6, bolt.iGen)));
+            // The halo is blurred anyway: points a sixth of its width apart
+            // spare the wide capsules from painting each other over.
+            vGlow.clear();
+            for (const gdi::CPointF& q : vPath)
+                if (vGlow.empty() || &q == &vPath.back() ||
+                    std::hypot(q.x - vGlow.back().x, q.y - vGlow.back().y) >= dWidth)
+                    vGlow.push_back(q);
+            glow.AddStroke(vGlow, 6 * dWidth, int(255 * std::pow(0.6, bolt.iGen)));
             vAll.insert(vAll.end(), vPath.begin(), vPath.end());
             vPaths.push_back({vAll.size(), bolt.iGen});
         }
