@@ -17,6 +17,7 @@
 #include "effects/Monitor.h"
 #include "effects/OpArt.h"
 #include "effects/Phases.h"
+#include "effects/SpiderSWeb.h"
 
 #include <gtest/gtest.h>
 
@@ -177,9 +178,9 @@ TEST_F(Tiles, WalkPolylineStepsEvenlyRoundCorners) {
 // that is neither flat nor the photo, and stops promptly when aborted.
 TEST_F(Tiles, ExtremeShapesGivePicturesAndAbortStops) {
     const CDADC shapes[] = {Original(5, 4), Original(400, 3), Original(3, 300)};
-    for (const int iType :
-         {CColorTV::FILTER_TYPE, CMonitor::FILTER_TYPE, CCrossStitch::FILTER_TYPE,
-          CDice::FILTER_TYPE, COpArt::FILTER_TYPE, CPhases::FILTER_TYPE, CHaaisi::FILTER_TYPE}) {
+    for (const int iType : {CColorTV::FILTER_TYPE, CMonitor::FILTER_TYPE, CCrossStitch::FILTER_TYPE,
+                            CDice::FILTER_TYPE, COpArt::FILTER_TYPE, CPhases::FILTER_TYPE,
+                            CHaaisi::FILTER_TYPE, CSpiderSWeb::FILTER_TYPE}) {
         CFilSpec spec;
         spec.SetFilter(iType, false);
         spec.m_uSeed = 9;
@@ -420,4 +421,26 @@ TEST_F(Tiles, EthnicPaintsOnlyWithThePalette) {
             EXPECT_TRUE(paints.count(c)) << n << ": " << std::hex << c;
         EXPECT_GE(used.size(), 4u) << n;
     }
+}
+
+// Spider's Web: the same web over a photo and over its mirror in tone, so
+// only the drops' sizes change: dew swells where the photo is light.
+TEST_F(Tiles, SpidersWebDewSwellsInTheLight) {
+    auto set = [](CSpiderSWeb& f) {
+        f.m_bThreadsVisible = false;
+        f.m_eDewCol = 0;
+        f.m_colDew = RGB(255, 255, 255);
+        f.m_Bkg.m_bImage = false;
+        f.m_Bkg.m_iGeom = 0;
+        f.m_Bkg.m_col1 = RGB(0, 0, 0);
+        f.m_iAreaPcent = 99;
+        f.m_DewDiam = 1;
+    };
+    const COLORREF dark = RGB(20, 20, 20), light = RGB(235, 235, 235);
+    const CRender a = Render(Spec<CSpiderSWeb>(set), Halves(400, 200, dark, light), 1);
+    const CRender b = Render(Spec<CSpiderSWeb>(set), Halves(400, 200, light, dark), 1);
+    ASSERT_TRUE(a.bOk && b.bOk);
+    const RECT left{0, 0, 200, 200}, right{200, 0, 400, 200};
+    EXPECT_GT(MeanLuma(b.out, left), 2 * MeanLuma(a.out, left));
+    EXPECT_GT(MeanLuma(a.out, right), 2 * MeanLuma(b.out, right));
 }
