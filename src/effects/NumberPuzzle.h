@@ -9,6 +9,9 @@ public:
     const char* GetName() const override { return "Number Puzzle"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     bool m_bBevelled = false;
     bool m_bNumbered = false;

@@ -15,6 +15,7 @@
 #include "effects/Haaisi.h"
 #include "effects/Indigo.h"
 #include "effects/Monitor.h"
+#include "effects/NumberPuzzle.h"
 #include "effects/OpArt.h"
 #include "effects/Phases.h"
 #include "effects/SpiderSWeb.h"
@@ -178,9 +179,10 @@ TEST_F(Tiles, WalkPolylineStepsEvenlyRoundCorners) {
 // that is neither flat nor the photo, and stops promptly when aborted.
 TEST_F(Tiles, ExtremeShapesGivePicturesAndAbortStops) {
     const CDADC shapes[] = {Original(5, 4), Original(400, 3), Original(3, 300)};
-    for (const int iType : {CColorTV::FILTER_TYPE, CMonitor::FILTER_TYPE, CCrossStitch::FILTER_TYPE,
-                            CDice::FILTER_TYPE, COpArt::FILTER_TYPE, CPhases::FILTER_TYPE,
-                            CHaaisi::FILTER_TYPE, CSpiderSWeb::FILTER_TYPE}) {
+    for (const int iType :
+         {CColorTV::FILTER_TYPE, CMonitor::FILTER_TYPE, CCrossStitch::FILTER_TYPE,
+          CDice::FILTER_TYPE, COpArt::FILTER_TYPE, CPhases::FILTER_TYPE, CHaaisi::FILTER_TYPE,
+          CSpiderSWeb::FILTER_TYPE, CNumberPuzzle::FILTER_TYPE}) {
         CFilSpec spec;
         spec.SetFilter(iType, false);
         spec.m_uSeed = 9;
@@ -443,4 +445,43 @@ TEST_F(Tiles, SpidersWebDewSwellsInTheLight) {
     const RECT left{0, 0, 200, 200}, right{200, 0, 400, 200};
     EXPECT_GT(MeanLuma(b.out, left), 2 * MeanLuma(a.out, left));
     EXPECT_GT(MeanLuma(a.out, right), 2 * MeanLuma(b.out, right));
+}
+
+// Number Puzzle: each tile of a photo painted one flat colour per tile is
+// found in exactly one slot, the gap's slot is empty, and an unscrambled
+// board leaves every tile at home with the gap at the bottom right.
+TEST_F(Tiles, NumberPuzzleSlidesTilesWithoutLosingAny) {
+    constexpr int NX = 4, NY = 3, SIDE = 20;
+    CDADC photo(SIZE{NX * SIDE, NY * SIDE});
+    auto tileColour = [](int t) { return RGB(20 * t, 255 - 20 * t, 128); };
+    for (int t = 0; t < NX * NY; ++t)
+        photo.GetDC()->FillSolidRect(t % NX * SIDE, t / NX * SIDE, SIDE, SIDE, tileColour(t));
+    for (const double dPower : {0.0, 100.0}) {
+        const CRender r = Render(Spec<CNumberPuzzle>([&](CNumberPuzzle& f) {
+                                     f.m_iNumXTiles = NX;
+                                     f.m_ScramblePower = dPower;
+                                     f.m_bBevelled = f.m_bNumbered = false;
+                                 }),
+                                 photo, 1);
+        ASSERT_TRUE(r.bOk);
+        std::vector<int> vSlotOf(NX * NY, -1);
+        int nMoved = 0;
+        for (int slot = 0; slot < NX * NY; ++slot) {
+            const COLORREF c =
+                Pixel(r.out, slot % NX * SIDE + SIDE / 2, slot / NX * SIDE + SIDE / 2);
+            int t = 0;
+            while (t < NX * NY - 1 && tileColour(t) != c)
+                ++t;
+            if (t == NX * NY - 1)
+                EXPECT_EQ(c, ScaleColour(CNumberPuzzle().m_colTiles, 0.45))
+                    << dPower << " " << slot;
+            EXPECT_EQ(vSlotOf[t], -1) << dPower << ": tile " << t << " twice";
+            vSlotOf[t] = slot;
+            nMoved += t != slot;
+        }
+        if (dPower == 0)
+            EXPECT_EQ(nMoved, 0);
+        else
+            EXPECT_GT(nMoved, NX * NY / 2);
+    }
 }
