@@ -10,6 +10,9 @@ public:
     const char* GetName() const override { return "Malevic"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     int m_iNumBoxes = 0;
     double m_RadiusPcent = 0.0;

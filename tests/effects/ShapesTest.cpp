@@ -9,6 +9,7 @@
 #include "effects/Effects.h"
 #include "effects/FallenLeaves.h"
 #include "effects/Flowers.h"
+#include "effects/Malevic.h"
 #include "effects/Pearls.h"
 #include "effects/PolkaDots.h"
 
@@ -177,7 +178,8 @@ TEST_F(Shapes, ShapeBuildersCloseAroundTheirCentre) {
 TEST_F(Shapes, EffectsGiveAPictureOnTinyWideAndFlatOriginals) {
     const char* const names[] = {"Bubbles",      "Colored Balls", "Polka dots",  "Pearls",
                                  "Snow",         "Stardust",      "Graded Dots", "Dalmation",
-                                 "Liquid Drops", "Ditsies",       "Flowers",     "Fallen Leaves"};
+                                 "Liquid Drops", "Ditsies",       "Flowers",     "Fallen Leaves",
+                                 "Malevic"};
     const CDADC flat(80, 60, RGB(128, 128, 128));
     const CDADC tiny = Original(5, 3), wide = Original(400, 6);
     for (const char* pszName : names) {
@@ -192,7 +194,9 @@ TEST_F(Shapes, EffectsGiveAPictureOnTinyWideAndFlatOriginals) {
             for (int aa : {1, 2}) {
                 const CRender r = Render(spec, *pIn, aa);
                 ASSERT_TRUE(r.bOk) << pszName << " " << pIn->Width();
-                EXPECT_EQ(Colours(r.out).count(RGB(255, 0, 255)), 0u) << pszName;
+                // Malevic's standard palette holds this magenta itself.
+                if (std::string(pszName) != "Malevic")
+                    EXPECT_EQ(Colours(r.out).count(RGB(255, 0, 255)), 0u) << pszName;
                 if (pIn == &flat)
                     EXPECT_GT(Colours(r.out).size(), 1u) << pszName; // not a blank page
             }
@@ -240,6 +244,44 @@ TEST_F(Shapes, PolkaDotsWithStripesOrDotsOffStillPrint) {
         EXPECT_EQ(s.count(RGB(255, 255, 0)) > 0, c.bDots) << c.dDot << " " << c.dStripe;
         EXPECT_EQ(s.count(RGB(255, 0, 0)) > 0, c.bStripes) << c.dDot << " " << c.dStripe;
     }
+}
+
+// Forms never take a colour that would vanish into the light canvas, unless
+// the palette holds nothing else; either way the page shows forms.
+TEST_F(Shapes, MalevicFormsStandOffTheCanvas) {
+    const CDADC in = Original(120, 90);
+    struct Case {
+        COLORREF colOther;
+        bool bWhiteForms;
+    };
+    const Case cases[] = {{RGB(200, 20, 20), false}, {RGB(255, 255, 255), true}};
+    for (const Case& c : cases) {
+        const CFilSpec spec = Spec<CMalevic>([&](CMalevic& m) {
+            for (COLORREF& e : m.m_Palette)
+                e = RGB(255, 255, 255);
+            m.m_Palette[7] = c.colOther;
+        });
+        const CRender r = Render(spec, in, 2);
+        ASSERT_TRUE(r.bOk);
+        const std::set<COLORREF> s = Colours(r.out);
+        EXPECT_EQ(s.count(RGB(255, 255, 255)) > 0, c.bWhiteForms);
+        if (!c.bWhiteForms) EXPECT_EQ(s.count(c.colOther), 1u);
+    }
+}
+
+// A night photo: dark all over but for a few dim amber lights. Some forms
+// take the lights' colour, spread to a bold yellow, not dark tones alone.
+TEST_F(Shapes, MalevicOnANightPhotoTakesTheLightsColour) {
+    CDADC in(SIZE{160, 120});
+    for (int y = 0; y < in.Height(); ++y)
+        for (int x = 0; x < in.Width(); ++x) {
+            const bool bLight = (x / 10 + y / 10) % 3 == 0;
+            std::uint8_t* p = in.Row(y) + std::size_t(x) * 3;
+            p[0] = 20, p[1] = bLight ? 55 : 10, p[2] = bLight ? 70 : 8;
+        }
+    const CRender r = Render(Spec<CMalevic>([](CMalevic&) {}), in, 1);
+    ASSERT_TRUE(r.bOk);
+    EXPECT_EQ(Colours(r.out).count(RGB(255, 255, 0)), 1u);
 }
 
 // Vector output: the same shapes as the raster, nothing beyond the page, and
