@@ -18,6 +18,8 @@
 #include "effects/NumberPuzzle.h"
 #include "effects/OpArt.h"
 #include "effects/Phases.h"
+#include "effects/PopArt.h"
+#include "effects/Shapes.h"
 #include "effects/SpiderSWeb.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +184,7 @@ TEST_F(Tiles, ExtremeShapesGivePicturesAndAbortStops) {
     for (const int iType :
          {CColorTV::FILTER_TYPE, CMonitor::FILTER_TYPE, CCrossStitch::FILTER_TYPE,
           CDice::FILTER_TYPE, COpArt::FILTER_TYPE, CPhases::FILTER_TYPE, CHaaisi::FILTER_TYPE,
-          CSpiderSWeb::FILTER_TYPE, CNumberPuzzle::FILTER_TYPE}) {
+          CSpiderSWeb::FILTER_TYPE, CNumberPuzzle::FILTER_TYPE, CPopArt::FILTER_TYPE}) {
         CFilSpec spec;
         spec.SetFilter(iType, false);
         spec.m_uSeed = 9;
@@ -483,5 +485,32 @@ TEST_F(Tiles, NumberPuzzleSlidesTilesWithoutLosingAny) {
             EXPECT_EQ(nMoved, 0);
         else
             EXPECT_GT(nMoved, NX * NY / 2);
+    }
+}
+
+// Pop Art: four panels each repeat the whole photo in their own inks; the
+// light half of the photo takes the lighter ink, whichever of the two is
+// the fore colour.
+TEST_F(Tiles, PopArtPanelsKeepTonesTheRightWayRound) {
+    const COLORREF inks[4][2] = {{RGB(0, 0, 0), RGB(255, 255, 0)},
+                                 {RGB(255, 255, 255), RGB(200, 0, 0)},
+                                 {RGB(0, 0, 160), RGB(0, 255, 255)},
+                                 {RGB(255, 200, 0), RGB(60, 0, 90)}};
+    const CRender r = Render(Spec<CPopArt>([&](CPopArt& f) {
+                                 for (int k = 0; k < 4; ++k) {
+                                     f.m_Features[k].m_colBack = inks[k][0];
+                                     f.m_Features[k].m_colFore = inks[k][1];
+                                     f.m_Features[k].m_eGeom = 3;
+                                 }
+                                 f.m_OutlinePcent = 0;
+                             }),
+                             Halves(120, 80, RGB(20, 20, 20), RGB(230, 230, 230)), 2);
+    ASSERT_TRUE(r.bOk);
+    for (int k = 0; k < 4; ++k) {
+        const int x0 = k % 2 * 120, y = k / 2 * 80 + 40;
+        const COLORREF light = Luma(inks[k][0]) > Luma(inks[k][1]) ? inks[k][0] : inks[k][1];
+        const COLORREF dark = light == inks[k][0] ? inks[k][1] : inks[k][0];
+        EXPECT_EQ(Pixel(r.out, x0 + 15, y), dark) << k;
+        EXPECT_EQ(Pixel(r.out, x0 + 105, y), light) << k;
     }
 }
