@@ -12,6 +12,7 @@
 #include "effects/Malevic.h"
 #include "effects/Pearls.h"
 #include "effects/PolkaDots.h"
+#include "effects/Psychedelic.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST_F(Shapes, EffectsGiveAPictureOnTinyWideAndFlatOriginals) {
     const char* const names[] = {"Bubbles",      "Colored Balls", "Polka dots",  "Pearls",
                                  "Snow",         "Stardust",      "Graded Dots", "Dalmation",
                                  "Liquid Drops", "Ditsies",       "Flowers",     "Fallen Leaves",
-                                 "Malevic"};
+                                 "Malevic",      "Psychedelic"};
     const CDADC flat(80, 60, RGB(128, 128, 128));
     const CDADC tiny = Original(5, 3), wide = Original(400, 6);
     for (const char* pszName : names) {
@@ -292,14 +293,16 @@ TEST_F(Shapes, VectorShapesMatchThePictureAndStayOnThePage) {
     const CFilSpec bubbles = Spec<CBubbles>([](CBubbles& b) { b.m_eDir = 3; });
     const CFilSpec flowers = Spec<CFlowers>([](CFlowers& f) { f.m_iNumFlowers = 60; });
     const CFilSpec leaves = Spec<CFallenLeaves>([](CFallenLeaves& f) { f.m_iNumFleaves = 60; });
-    for (const CFilSpec* pSpec : {&polka, &bubbles, &flowers, &leaves}) {
+    const CFilSpec psyche = Spec<CPsychedelic>([](CPsychedelic& p) { p.m_DotDiamPcent = 3; });
+    for (const CFilSpec* pSpec : {&polka, &bubbles, &flowers, &leaves, &psyche}) {
         const std::string szFile = m_Dir.File("shapes.ps");
         const CRender r = Render(*pSpec, in, 2, szFile);
         ASSERT_TRUE(r.bOk);
         const std::vector<CPsShape> shapes = ReadPs(szFile);
         ASSERT_GT(shapes.size(), 10u);
         for (const CPsShape& s : shapes) {
-            if (pSpec != &polka) continue; // bubbles on the edge overhang as circles do
+            // Bubbles on the edge overhang as circles do.
+            if (pSpec != &polka && pSpec != &psyche) continue;
             for (const auto& [x, y] : s.pts) {
                 EXPECT_GE(x, -0.5);
                 EXPECT_GE(y, -0.5);
@@ -320,6 +323,14 @@ TEST_F(Shapes, VectorShapesMatchThePictureAndStayOnThePage) {
             EXPECT_EQ(used.count(p.m_colStripe1) + used.count(p.m_colStripe2) +
                           used.count(p.m_colDot1),
                       3u);
+        }
+        if (pSpec == &psyche) {
+            // Bands and beads in palette colours on the background's.
+            const CPsychedelic& p = *static_cast<const CPsychedelic*>(psyche.Filter());
+            std::set<COLORREF> allowed(std::begin(p.m_Palette), std::end(p.m_Palette));
+            allowed.insert(p.m_Bkg.m_col1);
+            for (const CPsShape& s : shapes)
+                EXPECT_EQ(allowed.count(s.col), 1u) << std::hex << s.col;
         }
         if (HaveGhostscript()) {
             EXPECT_EQ(RunGhostscript(szFile), 0);
