@@ -245,19 +245,24 @@ bool CSpiderSWeb::Apply(FilterContext& ctx) {
     SetPercent(ctx.progress, 70, 100, 0, "Without sound...");
     const double d = PercentOfDiagonal(std::clamp(m_DewDiam, 0.1, 1.0), src.Size());
     const int eDew = std::clamp(m_eDewCol, 0, 2);
+    // Without threads the dew alone must draw the web: closer and fuller
+    // strings of drops, or the web reads as scattered confetti.
+    const double dSpacing = m_bThreadsVisible ? 2.4 * d : 1.9 * d;
+    const int iOccupancy = m_bThreadsVisible ? 55 : 85;
     std::vector<CDrop> vDrops;
     for (const Path& p : vThreads) {
         std::vector<CRealPoint> pts;
         for (const gdi::CPointF& q : p)
             pts.push_back({q.x, q.y});
-        WalkPolyline(pts.data(), int(pts.size()), 2.4 * d, 1.2 * d, [&](CRealPoint q, CRealPoint) {
-            if (RandomInt(0, 99) >= 55) return;
-            // At least a pixel across, so a web of dew alone shows on a thumbnail.
-            const double r = std::max(0.6, 0.5 * d * (0.6 + 0.8 * field(q.x, q.y) / 255.0) *
-                                               RandomReal(0.7, 1.2));
-            const COLORREF col = eDew == 1 ? PaleRandomColour() : m_colDew;
-            vDrops.push_back({float(q.x), float(q.y + 0.3 * d), float(r), col});
-        });
+        WalkPolyline(
+            pts.data(), int(pts.size()), dSpacing, dSpacing / 2, [&](CRealPoint q, CRealPoint) {
+                if (RandomInt(0, 99) >= iOccupancy) return;
+                // At least a pixel across, so a web of dew alone shows on a thumbnail.
+                const double r = std::max(0.6, 0.5 * d * (0.6 + 0.8 * field(q.x, q.y) / 255.0) *
+                                                   RandomReal(0.7, 1.2));
+                const COLORREF col = eDew == 1 ? PaleRandomColour() : m_colDew;
+                vDrops.push_back({float(q.x), float(q.y + 0.3 * d), float(r), col});
+            });
     }
     const int nDrops = int(vDrops.size());
     for (int i = 0; i < nDrops; ++i) {
