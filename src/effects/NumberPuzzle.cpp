@@ -174,7 +174,12 @@ bool CNumberPuzzle::Apply(FilterContext& ctx) {
         const gdi::CFont& font = fonts.Get(int(std::lround(0.28 * s)), 0);
         gdi::CDC& dc = *dst.GetDC();
         const gdi::CFont fontOld = dc.SelectFont(font);
-        const COLORREF colOldText = dc.SetTextColor(m_colNumbers);
+        // Digits in an ink too close in tone to their plate give way to black
+        // or white, so every number reads.
+        COLORREF colInk = m_colNumbers;
+        if (std::abs(Luma(colInk) - Luma(m_colTiles)) < 70)
+            colInk = Luma(m_colTiles) > 127 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        const COLORREF colOldText = dc.SetTextColor(colInk);
         const int iOldBkMode = dc.SetBkMode(gdi::TRANSPARENT);
         const int iOldAlign = dc.SetTextAlign(gdi::TA_CENTER | gdi::TA_TOP);
         for (int j = 0; j < ny; ++j) {

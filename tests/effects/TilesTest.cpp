@@ -514,3 +514,16 @@ TEST_F(Tiles, PopArtPanelsKeepTonesTheRightWayRound) {
         EXPECT_EQ(Pixel(r.out, x0 + 105, y), light) << k;
     }
 }
+
+// Number Puzzle: digits asked for in the plates' own colour are printed in
+// black instead, so the numbers never vanish.
+TEST_F(Tiles, NumberPuzzleNumbersShowOnTheirPlates) {
+    const CRender r = Render(Spec<CNumberPuzzle>([](CNumberPuzzle& f) {
+                                 f.m_iNumXTiles = 4;
+                                 f.m_colNumbers = f.m_colTiles = RGB(200, 200, 200);
+                                 f.m_bBevelled = false;
+                             }),
+                             Flat(240, 180, RGB(128, 128, 128)), 1);
+    ASSERT_TRUE(r.bOk);
+    EXPECT_TRUE(Colours(r.out).count(RGB(0, 0, 0)));
+}
