@@ -10,6 +10,9 @@ public:
     const char* GetName() const override { return "Fallen Letters"; }
     const CFilterInfo& Info() const override;
     void Describe(CParamTable& t) override;
+    bool IsAvailable() const override { return true; }
+    void AutoChoose(CHsvSelection& hsv, SIZE szImage) override;
+    bool Apply(FilterContext& ctx) override;
 
     CBkg m_Bkg;
     bool m_bIntensity = false;

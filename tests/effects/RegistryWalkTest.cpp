@@ -290,8 +290,8 @@ TEST(RegistryWalk, AntiAliasLevelsKeepTheComposition) {
     // the higher levels draw the true shapes. The bounds keep them from
     // getting worse.
     const std::map<std::string, double> ownBounds = {
-        {"Mosaic", 18}, {"Newsprint", 12},  {"Pointilism", 18}, {"Spiralize", 8},
-        {"Swarm", 10},  {"Text Print", 10}, {"Warp Print", 8},
+        {"Fallen Letters", 10}, {"Mosaic", 18}, {"Newsprint", 12},  {"Pointilism", 18},
+        {"Spiralize", 8},       {"Swarm", 10},  {"Text Print", 10}, {"Warp Print", 8},
     };
     for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
         const CFilterRow& row = GetFilterRow(iRow);

@@ -8,6 +8,7 @@
 #include "effects/Bubbles.h"
 #include "effects/Effects.h"
 #include "effects/FallenLeaves.h"
+#include "effects/FallenLetters.h"
 #include "effects/Flowers.h"
 #include "effects/Malevic.h"
 #include "effects/Pearls.h"
@@ -177,10 +178,10 @@ TEST_F(Shapes, ShapeBuildersCloseAroundTheirCentre) {
 // Pictures on originals the registry walk does not try: a few pixels, a
 // very wide strip, and one flat colour (no outline for strings, no tones).
 TEST_F(Shapes, EffectsGiveAPictureOnTinyWideAndFlatOriginals) {
-    const char* const names[] = {"Bubbles",      "Colored Balls", "Polka dots",  "Pearls",
-                                 "Snow",         "Stardust",      "Graded Dots", "Dalmation",
-                                 "Liquid Drops", "Ditsies",       "Flowers",     "Fallen Leaves",
-                                 "Malevic",      "Psychedelic"};
+    const char* const names[] = {"Bubbles",      "Colored Balls", "Polka dots",    "Pearls",
+                                 "Snow",         "Stardust",      "Graded Dots",   "Dalmation",
+                                 "Liquid Drops", "Ditsies",       "Flowers",       "Fallen Leaves",
+                                 "Malevic",      "Psychedelic",   "Fallen Letters"};
     const CDADC flat(80, 60, RGB(128, 128, 128));
     const CDADC tiny = Original(5, 3), wide = Original(400, 6);
     for (const char* pszName : names) {
@@ -283,6 +284,34 @@ TEST_F(Shapes, MalevicOnANightPhotoTakesTheLightsColour) {
     const CRender r = Render(Spec<CMalevic>([](CMalevic&) {}), in, 1);
     ASSERT_TRUE(r.bOk);
     EXPECT_EQ(Colours(r.out).count(RGB(255, 255, 0)), 1u);
+}
+
+// The letters text is read as the raster layer reads text, without blanks;
+// a text of blanks alone falls back to the capitals. Each pair must give the
+// same picture.
+TEST_F(Shapes, FallenLettersReadTheirTextAsTheRasterLayerDoes) {
+    const CDADC in = Original(120, 90);
+    struct Case {
+        const char* pszA;
+        const char* pszB;
+    };
+    const Case cases[] = {{"   ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+                          {"A B  C", "ABC"},
+                          {"\xC9\xD6", "\xC3\x89\xC3\x96"}}; // Windows-1252 and UTF-8
+    for (const Case& c : cases) {
+        auto render = [&](const char* psz) {
+            const CFilSpec spec = Spec<CFallenLetters>([&](CFallenLetters& f) {
+                std::snprintf(f.m_szLetters, sizeof f.m_szLetters, "%s", psz);
+                f.m_iNumLetters = 60;
+            });
+            const CRender r = Render(spec, in, 2);
+            EXPECT_TRUE(r.bOk);
+            return r.Bytes();
+        };
+        const std::vector<std::uint8_t> a = render(c.pszA);
+        EXPECT_EQ(a, render(c.pszB)) << c.pszB;
+        EXPECT_NE(a, render("Z")) << c.pszB; // the letters do show
+    }
 }
 
 // Vector output: the same shapes as the raster, nothing beyond the page, and
