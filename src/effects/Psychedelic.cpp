@@ -172,20 +172,44 @@ bool CPsychedelic::Apply(FilterContext& ctx) {
         if (ctx.AbortRequested()) return false;
         SetPercent(ctx.progress, 0, 50, int(std::int64_t(Y) * 100 / H));
     }
-    // The vector page: each source row's runs of an even band as rectangles.
+    // The vector page: each source row's runs of an even band as rectangles,
+    // a run that repeats in the rows below grown into one taller rectangle.
     if (ctx.psOp.IsOpen()) {
-        for (int y = 0; y < h; ++y) {
-            const float* pRow = vMap.data() + std::size_t(y) * w;
-            for (int x = 0; x < w;) {
-                const int b = std::clamp(int(pRow[x]) / BAND, 0, 15);
-                int x1 = x + 1;
-                while (x1 < w && std::clamp(int(pRow[x1]) / BAND, 0, 15) == b)
-                    ++x1;
-                if (!(b & 1))
-                    ctx.psOp.FillRect(POINT{x * aa, y * aa}, POINT{x1 * aa, (y + 1) * aa},
-                                      m_Palette[b]);
-                x = x1;
+        struct CRun {
+            int x0, x1, b, y0;
+        };
+        std::vector<CRun> vOpen, vRow, vNext;
+        auto flush = [&](const CRun& r, int y1) {
+            ctx.psOp.FillRect(POINT{r.x0 * aa, r.y0 * aa}, POINT{r.x1 * aa, y1 * aa},
+                              m_Palette[r.b]);
+        };
+        for (int y = 0; y <= h; ++y) {
+            vRow.clear();
+            if (y < h) {
+                const float* pRow = vMap.data() + std::size_t(y) * w;
+                for (int x = 0; x < w;) {
+                    const int b = std::clamp(int(pRow[x]) / BAND, 0, 15);
+                    int x1 = x + 1;
+                    while (x1 < w && std::clamp(int(pRow[x1]) / BAND, 0, 15) == b)
+                        ++x1;
+                    if (!(b & 1)) vRow.push_back({x, x1, b, y});
+                    x = x1;
+                }
             }
+            // Both lists run left to right: walk them together.
+            vNext.clear();
+            std::size_t k = 0;
+            for (CRun r : vRow) {
+                while (k < vOpen.size() && vOpen[k].x0 < r.x0)
+                    flush(vOpen[k++], y);
+                if (k < vOpen.size() && vOpen[k].x0 == r.x0 && vOpen[k].x1 == r.x1 &&
+                    vOpen[k].b == r.b)
+                    r.y0 = vOpen[k++].y0;
+                vNext.push_back(r);
+            }
+            while (k < vOpen.size())
+                flush(vOpen[k++], y);
+            std::swap(vOpen, vNext);
         }
     }
 
