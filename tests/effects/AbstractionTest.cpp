@@ -19,14 +19,6 @@ using namespace fxtest;
 
 namespace {
 
-template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
-    CFilSpec spec;
-    spec.SetFilter(T::FILTER_TYPE, false);
-    fnSet(*static_cast<T*>(spec.Filter()));
-    spec.m_uSeed = uSeed;
-    return spec;
-}
-
 bool Inside(const CPsShape& s, double x, double y) {
     bool bIn = false;
     for (std::size_t i = 0, j = s.pts.size() - 1; i < s.pts.size(); j = i++) {
@@ -51,13 +43,7 @@ double DistToPath(const CPsShape& s, double x, double y, bool bClosed) {
     return d;
 }
 
-class Abstraction : public ::testing::Test {
-protected:
-    void SetUp() override { InstallEffects(); }
-    void TearDown() override { TheLogger().Reset(); }
-    CScopedSink m_Sink;
-    CTempDir m_Dir;
-};
+class Abstraction : public CEffectTest {};
 
 } // namespace
 

@@ -24,14 +24,6 @@ using namespace fxtest;
 
 namespace {
 
-template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 7) {
-    CFilSpec spec;
-    spec.SetFilter(T::FILTER_TYPE, false);
-    fnSet(*static_cast<T*>(spec.Filter()));
-    spec.m_uSeed = uSeed;
-    return spec;
-}
-
 CDADC Flat(int w, int h, COLORREF c) {
     CDADC d(SIZE{w, h});
     d.GetDC()->FillSolidRect(0, 0, w, h, c);
@@ -44,11 +36,7 @@ int Chroma(COLORREF c) {
     return std::max({r, g, b}) - std::min({r, g, b});
 }
 
-class CellsEffects : public ::testing::Test {
-protected:
-    void SetUp() override { InstallEffects(); }
-    CScopedSink m_Sink;
-};
+class CellsEffects : public CEffectTest {};
 
 } // namespace
 
@@ -138,11 +126,13 @@ TEST_F(CellsEffects, RainbowCirclesNeverLeaveThePhotoAsItWas) {
     };
     for (const Case c : {Case{0, 200, 0}, Case{200, 200, 1}, Case{500, 300, 1}, Case{0, 0, 1}}) {
         for (const int iAA : {1, 2}) {
-            const CRender r = Render(Spec<CRainbowCircles>([&](CRainbowCircles& f) {
-                                         f.m_StartRadiusPcent = c.start;
-                                         f.m_EndRadiusPcent = c.end;
-                                         f.m_SatBoost = c.sat;
-                                     }),
+            const CRender r = Render(Spec<CRainbowCircles>(
+                                         [&](CRainbowCircles& f) {
+                                             f.m_StartRadiusPcent = c.start;
+                                             f.m_EndRadiusPcent = c.end;
+                                             f.m_SatBoost = c.sat;
+                                         },
+                                         7),
                                      grey, iAA);
             ASSERT_TRUE(r.bOk);
             int coloured = 0;
@@ -160,12 +150,14 @@ TEST_F(CellsEffects, RainbowCirclesNeverLeaveThePhotoAsItWas) {
 TEST_F(CellsEffects, RaggedEdgesTearInsideThePicture) {
     const COLORREF ground = RGB(0, 90, 0);
     auto ragged = [&](bool bJagged, bool bHairy) {
-        return Spec<CRaggedEdges>([=](CRaggedEdges& f) {
-            f.m_Bkg.m_col1 = ground;
-            f.m_bJaggedEdges = bJagged;
-            f.m_bHairyEdges = bHairy;
-            f.m_EdgeWidthPcent = 10;
-        });
+        return Spec<CRaggedEdges>(
+            [=](CRaggedEdges& f) {
+                f.m_Bkg.m_col1 = ground;
+                f.m_bJaggedEdges = bJagged;
+                f.m_bHairyEdges = bHairy;
+                f.m_EdgeWidthPcent = 10;
+            },
+            7);
     };
     const CDADC photo = Flat(80, 60, RGB(200, 40, 40));
     for (const int iAA : {1, 2, 4}) {

@@ -25,14 +25,6 @@ using namespace fxtest;
 
 namespace {
 
-template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
-    CFilSpec spec;
-    spec.SetFilter(T::FILTER_TYPE, false);
-    fnSet(*static_cast<T*>(spec.Filter()));
-    spec.m_uSeed = uSeed;
-    return spec;
-}
-
 // Rows of one colour each, given top to bottom.
 CDADC Stripes(int w, const std::vector<COLORREF>& rows) {
     CDADC d(SIZE{w, static_cast<int>(rows.size())});
@@ -50,13 +42,7 @@ std::set<COLORREF> Colours(const CDADC& d, RECT rc) {
     return s;
 }
 
-class EffectsFour : public ::testing::Test {
-protected:
-    void SetUp() override { InstallEffects(); }
-    void TearDown() override { TheLogger().Reset(); }
-    CScopedSink m_Sink;
-    CTempDir m_Dir;
-};
+class EffectsFour : public CEffectTest {};
 
 } // namespace
 

@@ -42,21 +42,7 @@ POINT Decode(COLORREF c) {
     return {GetRValue(c) / 6, GetGValue(c) / 6};
 }
 
-template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
-    CFilSpec spec;
-    spec.SetFilter(T::FILTER_TYPE, false);
-    fnSet(*static_cast<T*>(spec.Filter()));
-    spec.m_uSeed = uSeed;
-    return spec;
-}
-
-class EffectsThree : public ::testing::Test {
-protected:
-    void SetUp() override { InstallEffects(); }
-    void TearDown() override { TheLogger().Reset(); }
-    CScopedSink m_Sink;
-    CTempDir m_Dir;
-};
+class EffectsThree : public CEffectTest {};
 
 } // namespace
 

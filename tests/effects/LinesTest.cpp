@@ -24,14 +24,6 @@ using namespace fxtest;
 
 namespace {
 
-template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
-    CFilSpec spec;
-    spec.SetFilter(T::FILTER_TYPE, false);
-    fnSet(*static_cast<T*>(spec.Filter()));
-    spec.m_uSeed = uSeed;
-    return spec;
-}
-
 // The share of the rectangle's pixels that are not the colour.
 double ShareNot(const CDADC& d, RECT rc, COLORREF col) {
     long long n = 0, nNot = 0;
@@ -55,13 +47,7 @@ RECT Bounds(const CDADC& d, COLORREF col) {
     return rc;
 }
 
-class Lines : public ::testing::Test {
-protected:
-    void SetUp() override { InstallEffects(); }
-    void TearDown() override { TheLogger().Reset(); }
-    CScopedSink m_Sink;
-    CTempDir m_Dir;
-};
+class Lines : public CEffectTest {};
 
 } // namespace
 

@@ -27,14 +27,6 @@ using namespace fxtest;
 
 namespace {
 
-template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
-    CFilSpec spec;
-    spec.SetFilter(T::FILTER_TYPE, false);
-    fnSet(*static_cast<T*>(spec.Filter()));
-    spec.m_uSeed = uSeed;
-    return spec;
-}
-
 // A picture dark on the left half and bright on the right.
 CDADC Halves(int w, int h) {
     CDADC d(SIZE{w, h});
@@ -51,13 +43,7 @@ int CountPixels(const CDADC& d, RECT rc, const std::function<bool(COLORREF)>& pr
     return n;
 }
 
-class Strokes : public ::testing::Test {
-protected:
-    void SetUp() override { InstallEffects(); }
-    void TearDown() override { TheLogger().Reset(); }
-    CScopedSink m_Sink;
-    CTempDir m_Dir;
-};
+class Strokes : public CEffectTest {};
 
 } // namespace
 

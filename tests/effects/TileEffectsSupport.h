@@ -3,18 +3,42 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "base/Log.h"
+#include "effects/Effects.h"
 #include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace fxtest {
+
+// An effect of type T as fnSet leaves it, with a seed.
+template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
+    CFilSpec spec;
+    spec.SetFilter(T::FILTER_TYPE, false);
+    fnSet(*static_cast<T*>(spec.Filter()));
+    spec.m_uSeed = uSeed;
+    return spec;
+}
+
+// The effects installed, boxes kept from the screen, a folder for files, and
+// the log's pending error cleared after each test.
+class CEffectTest : public ::testing::Test {
+protected:
+    void SetUp() override { InstallEffects(); }
+    void TearDown() override { TheLogger().Reset(); }
+    CScopedSink m_Sink;
+    CTempDir m_Dir;
+};
 
 // A diagonal gradient with a bright disc: every height and colour occurs.
 inline CDADC Original(int w, int h) {

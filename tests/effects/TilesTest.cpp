@@ -32,14 +32,6 @@ using namespace fxtest;
 
 namespace {
 
-template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
-    CFilSpec spec;
-    spec.SetFilter(T::FILTER_TYPE, false);
-    fnSet(*static_cast<T*>(spec.Filter()));
-    spec.m_uSeed = uSeed;
-    return spec;
-}
-
 CDADC Flat(int w, int h, COLORREF c) {
     CDADC d(SIZE{w, h});
     d.GetDC()->FillSolidRect(0, 0, w, h, c);
@@ -71,11 +63,7 @@ std::set<COLORREF> Colours(const CDADC& d) {
     return s;
 }
 
-class Tiles : public ::testing::Test {
-protected:
-    void SetUp() override { InstallEffects(); }
-    CTempDir m_Dir;
-};
+class Tiles : public CEffectTest {};
 
 } // namespace
 
