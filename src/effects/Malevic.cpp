@@ -217,7 +217,7 @@ bool CMalevic::Apply(FilterContext& ctx) {
         // small accents laid over them.
         const double dFall = (1 - dVar * i / N) / std::pow(1 + i / 3.0, 0.7);
         const double R = std::max(Rmax * dFall * RandomReal(0.8, 1.2),
-                                  std::max({1.0, 0.018 * dDiag, 0.22 * Rmax}));
+                                  std::max({1.0, 0.018 * dDiag, 0.3 * Rmax}));
         const int iKind = RandomInt(0, 99);
         double ang = th0 + (RandomBool() ? 1.5707963268 : 0.0) + DegToRad(RandomReal(-6, 6));
         if (RandomInt(0, 99) < 12) ang = RandomReal(0, 3.14159265358979);
@@ -258,10 +258,10 @@ bool CMalevic::Apply(FilterContext& ctx) {
         }
         const COLORREF col =
             NearestPaletteColour(Emphasised(mean, lo, hi), vColours.data(), int(vColours.size()));
-        // Where every place is taken the form is left out, and once two fifths
+        // Where every place is taken the form is left out, and once a third
         // of the canvas bear forms no more are laid: the canvas keeps its air.
         if (dBest < -0.35) continue;
-        if (nCovered * 5 > 2 * COVER_N * COVER_N) break;
+        if (nCovered * 3 > COVER_N * COVER_N) break;
         const CRealPoint c{bx, by};
         form.clear();
         auto corner = [&](double u, double v) {

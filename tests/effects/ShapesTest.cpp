@@ -25,14 +25,6 @@ using namespace fxtest;
 
 namespace {
 
-template <class T> CFilSpec Spec(std::function<void(T&)> fnSet, unsigned uSeed = 5) {
-    CFilSpec spec;
-    spec.SetFilter(T::FILTER_TYPE, false);
-    fnSet(*static_cast<T*>(spec.Filter()));
-    spec.m_uSeed = uSeed;
-    return spec;
-}
-
 std::set<COLORREF> Colours(const CDADC& d) {
     std::set<COLORREF> s;
     for (int y = 0; y < d.Height(); ++y)
@@ -41,13 +33,7 @@ std::set<COLORREF> Colours(const CDADC& d) {
     return s;
 }
 
-class Shapes : public ::testing::Test {
-protected:
-    void SetUp() override { InstallEffects(); }
-    void TearDown() override { TheLogger().Reset(); }
-    CScopedSink m_Sink;
-    CTempDir m_Dir;
-};
+class Shapes : public CEffectTest {};
 
 } // namespace
 
