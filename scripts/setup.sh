@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building Zarfex needs on Debian 12 (only the packages that are
-# missing), then configures and builds into build/.
+# missing), then configures and builds into build/: everything, or only the
+# targets named on the command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,4 +28,15 @@ BUILD_DIR=${BUILD_DIR:-build}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+if [ $# -gt 0 ]; then
+    # Only the targets asked for (those this configuration has): running the
+    # program needs neither the tests nor the benchmarks.
+    available=$(ninja -C "$BUILD_DIR" -t targets all | cut -d: -f1)
+    targets=()
+    for t in "$@"; do
+        grep -qx "$t" <<<"$available" && targets+=("$t")
+    done
+    cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${targets[@]}"
+else
+    cmake --build "$BUILD_DIR" -j "$(nproc)"
+fi
