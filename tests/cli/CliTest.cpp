@@ -58,6 +58,8 @@ std::string UnbuiltEffect() {
         if (szLine.size() < 14 || szLine.substr(szLine.size() - 3) != "  -") continue;
         std::string szName = szLine.substr(9, szLine.size() - 13);
         szName.erase(szName.find_last_not_of(' ') + 1);
+        // The catalogue's closing row is a placeholder, not an effect to ask for.
+        if (szName == "Null") continue;
         return szName;
     }
     return {};
