@@ -121,13 +121,8 @@ bool CFilSpec::Apply() {
     if (!m_Context.CheckContext()) return false;
     m_Context.psOp.WriteHeader();
     // The page: 597 x 842 points with an 8% margin, y turned downwards.
-    const double W = m_Context.pdcFil->Width(), H = m_Context.pdcFil->Height();
-    double s = W > H ? 597.0 / W : 842.0 / H;
-    // A square or nearly square picture scaled to the page's height would run
-    // off its right edge: scale such a picture to the width instead.
-    if (47.76 + (1.0 - 2.0 * 8.0 / 100.0) * s * W > 597.0) s = 597.0 / W;
+    const double dScale = CPageTransform::For(m_Context.pdcFil->Size()).dScale;
     const double b = 8.0 / 100.0;
-    const double dScale = (1.0 - 2.0 * b) * s;
     m_Context.psOp.WriteScaleTranslate(dScale, -dScale, 597.0 * b / dScale,
                                        -(842.0 - 597.0 * b) / dScale);
     ZLog(LOG_TRACE, "CFilSpec::Apply calling m_pFilter->Apply\n");

@@ -19,6 +19,17 @@ constexpr double BYTE_TO_UNIT = 0.00392156862745098; // 1 / 255
 
 } // namespace
 
+CPageTransform CPageTransform::For(SIZE szPicture) {
+    const double W = std::max(1L, long(szPicture.cx)), H = std::max(1L, long(szPicture.cy));
+    double s = W > H ? 597.0 / W : 842.0 / H;
+    // A square or nearly square picture scaled to the page's height would run
+    // off its right edge: scale such a picture to the width instead.
+    if (47.76 + (1.0 - 2.0 * 8.0 / 100.0) * s * W > 597.0) s = 597.0 / W;
+    CPageTransform t;
+    t.dScale = (1.0 - 2.0 * 8.0 / 100.0) * s;
+    return t;
+}
+
 CPsOp& CPsOp::operator=(const CPsOp& other) {
     if (this == &other) return *this;
     if (m_pFile || other.m_pFile) {
@@ -107,9 +118,14 @@ void CPsOp::WriteHeader() {
         Printf("%%!PS-Adobe-3.0\n");
         Printf("1 setlinecap\n1 setlinejoin\n");
     } else {
+        // The box holds the picture and its border where the page transform
+        // puts them, so a program placing the file shows the drawing.
         const int b = BorderSizeFromPercent(m_BorderPcent, m_szImage);
-        Printf("%%!PS-Adobe-3.0\n");
-        Printf("%%%%BoundingBox: %d %d %d %d\n", -b, -b, m_szImage.cx + b, m_szImage.cy + b);
+        const CPageTransform t = CPageTransform::For(m_szImage);
+        Printf("%%!PS-Adobe-3.0 EPSF-3.0\n"); // what makes placing programs take it as EPS
+        Printf("%%%%BoundingBox: %d %d %d %d\n", int(std::floor(t.X(-b))),
+               int(std::floor(t.Y(m_szImage.cy + b))), int(std::ceil(t.X(m_szImage.cx + b))),
+               int(std::ceil(t.Y(-b))));
     }
     ZLog(LOG_TRACE, "CPsOp::WriteHeader(%s,%d):\n", m_szFileName.c_str(), m_iType);
 }

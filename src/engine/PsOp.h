@@ -14,6 +14,16 @@
 #include <optional>
 #include <string>
 
+// Where a picture lies on the 597 x 842 point page: a pixel (x, y) lands at
+// (47.76 + scale * x, 794.24 - scale * y), 8 % of the width from the left and
+// top edges, the picture as large as the page allows.
+struct CPageTransform {
+    double dScale = 1.0;
+    static CPageTransform For(SIZE szPicture);
+    double X(double x) const { return 47.76 + dScale * x; }
+    double Y(double y) const { return 794.24 - dScale * y; }
+};
+
 class CPsOp {
 public:
     CPsOp() = default;

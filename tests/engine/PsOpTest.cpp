@@ -90,15 +90,18 @@ TEST_F(PsOpTest, OtherExtensionsAreRefusedAndNothingIsWritten) {
     EXPECT_TRUE(FilesIn(m_Dir.Path()).empty());
 }
 
-TEST_F(PsOpTest, EpsBoundingBoxIsWidenedByTheBorder) {
+TEST_F(PsOpTest, EpsBoundingBoxHoldsThePictureAndItsBorderOnThePage) {
     // Diagonal 500: 2 % is 10 pixels; the sign of the percent does not matter.
+    // The page scale is 0.84 x 842 / 400 = 1.76820: the picture and its border
+    // span 47.76 -+ 17.682 across and 794.24 - 1.7682 x (400 + 10) .. 794.24 +
+    // 17.682 up the page, rounded outwards.
     for (double dPcent : {2.0, -2.0}) {
         CPsOp ps;
         ps.SetData(m_Dir.File("box.eps").c_str(), SIZE{300, 400}, dPcent);
         ps.WriteHeader();
         ps.WriteTrailer();
-        EXPECT_EQ(ReadWholeFile(m_Dir.File("box.eps")), "%!PS-Adobe-3.0\n"
-                                                        "%%BoundingBox: -10 -10 310 410\n"
+        EXPECT_EQ(ReadWholeFile(m_Dir.File("box.eps")), "%!PS-Adobe-3.0 EPSF-3.0\n"
+                                                        "%%BoundingBox: 30 69 596 812\n"
                                                         "showpage\n"
                                                         "%%EndDocument\n");
     }
@@ -380,5 +383,35 @@ TEST_F(PsOpTest, SvgRendersWhereTheShapesWere) {
     EXPECT_EQ(at(60, 30), RGB(0, 0, 255));
     EXPECT_EQ(at(5, 5), RGB(255, 255, 255));
     EXPECT_EQ(at(45, 30), RGB(255, 255, 255));
+}
+
+// A program that places an EPS file shows its bounding box: cropped to it, the
+// drawing fills the box but for the border.
+TEST_F(PsOpTest, AnEpsCroppedToItsBoxShowsTheDrawing) {
+    if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";
+    const std::string szFile = m_Dir.File("crop.eps"), szPng = m_Dir.File("crop.png");
+    const SIZE sz{300, 200};
+    CPsOp ps;
+    ps.SetData(szFile.c_str(), sz, 5.0);
+    ps.WriteHeader();
+    const CPageTransform t = CPageTransform::For(sz);
+    ps.WriteScaleTranslate(t.dScale, -t.dScale, 47.76 / t.dScale, -794.24 / t.dScale);
+    ps.FillRect({0, 0}, {300, 200}, RGB(255, 0, 0));
+    ps.WriteTrailer();
+    const std::string szCmd = "gs -q -dSAFER -dNOPAUSE -dBATCH -dEPSCrop -sDEVICE=png16m -r72 "
+                              "-sOutputFile='" +
+                              szPng + "' '" + szFile + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(szCmd.c_str()), 0);
+    const CDADC png(szPng.c_str());
+    ASSERT_TRUE(png.IsValid());
+    int nRed = 0;
+    for (int y = 0; y < png.Height(); ++y)
+        for (int x = 0; x < png.Width(); ++x) {
+            const std::uint8_t* p = png.Row(y) + 3 * x;
+            nRed += p[2] > 200 && p[1] < 60 && p[0] < 60;
+        }
+    // The border is 5 % of the diagonal (18 pixels) on each side.
+    const double dInside = (300.0 * 200.0) / ((300.0 + 36.0) * (200.0 + 36.0));
+    EXPECT_NEAR(double(nRed) / (png.Width() * png.Height()), dInside, 0.03);
 }
 } // namespace
