@@ -76,6 +76,8 @@ bool LoadPreset(CFilSpec& spec, const std::string& szPreset);
 // much it would need. Reads the file's header only.
 bool FitsInMemory(const std::string& szIn, int iAA);
 int UnknownEffect(const std::string& szName);
+// The effect of the registry row draws in this build.
+bool IsBuilt(int iRow);
 // Applies --set KEY=VALUE overrides through the effect's parameter table;
 // false (after saying which key and what it allows) on the first bad one.
 bool ApplySettings(CFilter& filter, const std::vector<std::string>& vSettings);

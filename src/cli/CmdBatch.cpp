@@ -4,7 +4,6 @@
 // picture with the command that remakes it.
 #include "CliUtil.h"
 #include "engine/FilterRegistry.h"
-#include "engine/HsvSelection.h"
 #include "imaging/ImageFiles.h"
 
 #include <algorithm>
@@ -128,12 +127,8 @@ bool CollectInputs(const CBatchOptions& o, std::vector<fs::path>& vFiles) {
 
 std::vector<std::string> BuiltEffects() {
     std::vector<std::string> v;
-    CHsvSelection hsv;
-    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
-        const CFilterRow& row = GetFilterRow(iRow);
-        auto p = CreateDefaultFilter(row.iType, hsv);
-        if (p && p->IsAvailable()) v.push_back(row.pszName);
-    }
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow)
+        if (IsBuilt(iRow)) v.push_back(GetFilterRow(iRow).pszName);
     return v;
 }
 

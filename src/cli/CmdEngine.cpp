@@ -168,6 +168,12 @@ int RowOfName(const std::string& szName) {
     return -1;
 }
 
+bool IsBuilt(int iRow) {
+    CHsvSelection hsv;
+    auto p = CreateDefaultFilter(GetFilterRow(iRow).iType, hsv);
+    return p && p->IsAvailable();
+}
+
 int UnknownEffect(const std::string& szName) {
     std::string s = "unknown effect '" + szName + "'. The effects are:\n";
     for (int iRow = 0; iRow < FILTER_COUNT; ++iRow)
@@ -234,14 +240,9 @@ int RunList(const std::vector<std::string>& vArgs) {
         else
             return std::fputs(LIST_USAGE, stderr), EXIT_USAGE;
     }
-    CHsvSelection hsv;
     for (int iRow = 0; iRow <= FILTER_COUNT; ++iRow) {
         const CFilterRow& row = GetFilterRow(iRow);
-        bool bBuilt = false;
-        if (iRow < FILTER_COUNT) {
-            auto p = CreateDefaultFilter(row.iType, hsv);
-            bBuilt = p && p->IsAvailable();
-        }
+        const bool bBuilt = iRow < FILTER_COUNT && IsBuilt(iRow);
         if (bOnlyBuilt && !bBuilt) continue;
         if (bNames)
             std::printf("%s\n", row.pszName);

@@ -57,12 +57,6 @@ constexpr int GAP = 8;
 constexpr COLORREF SHEET_BACKGROUND = RGB(255, 255, 255);
 constexpr COLORREF FAILED_CELL = RGB(192, 192, 192);
 
-bool IsBuilt(int iRow) {
-    CHsvSelection hsv;
-    auto p = CreateDefaultFilter(GetFilterRow(iRow).iType, hsv);
-    return p && p->IsAvailable();
-}
-
 // The rows of the effects asked for; false after saying which name is wrong.
 bool ChooseEffects(const std::string& szList, std::vector<int>& vRows) {
     if (szList == "all") {
