@@ -2,6 +2,7 @@
 
 #include "Cells.h"
 #include "EffectHelpers.h"
+#include "Paper.h"
 #include "Shapes.h"
 #include "StrokeKit.h"
 #include "base/ZrfMath.h"
@@ -97,7 +98,7 @@ bool CBraque::Apply(FilterContext& ctx) {
     // nearly every cell and the subject drowns in shards).
     const CIntegralImage satRaw(vF.data(), src.Size(), true);
     std::uint8_t tone[256];
-    BuildToneStretch(vF.data(), vF.size(), tone);
+    ToneStretchTable(vF.data(), vF.size(), tone);
     for (std::uint8_t& v : vF)
         v = tone[v];
     const CIntegralImage satF(vF.data(), src.Size(), false), satRgb(src);

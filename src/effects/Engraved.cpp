@@ -1,6 +1,7 @@
 #include "Engraved.h"
 
 #include "EffectHelpers.h"
+#include "Paper.h"
 #include "Shapes.h"
 #include "StrokeKit.h"
 #include "base/ZrfMath.h"
@@ -90,7 +91,7 @@ bool CEngraved::Apply(FilterContext& ctx) {
         // Stretched so that pale or dark photos still engrave in full range.
         const std::size_t n = std::size_t(sz.cx) * sz.cy;
         std::uint8_t tone[256];
-        BuildToneStretch(field.pFF, n, tone);
+        ToneStretchTable(field.pFF, n, tone);
         vField.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             vField[i] = tone[field.pFF[i]];

@@ -153,7 +153,7 @@ bool CFur::Apply(FilterContext& ctx) {
     std::vector<std::uint8_t> vTone(n);
     {
         std::uint8_t table[256];
-        BuildToneStretch(field.pFF, n, table);
+        ToneStretchTable(field.pFF, n, table);
         for (std::size_t i = 0; i < n; ++i)
             vTone[i] = table[field.pFF[i]];
     }

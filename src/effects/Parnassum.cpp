@@ -2,6 +2,7 @@
 
 #include "Cells.h"
 #include "EffectHelpers.h"
+#include "Paper.h"
 #include "Shapes.h"
 #include "StrokeKit.h"
 #include "base/ZrfMath.h"
@@ -92,7 +93,7 @@ bool CParnassum::Apply(FilterContext& ctx) {
                     std::uint8_t((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
         }
         std::uint8_t tone[256];
-        BuildToneStretch(vLum.data(), vLum.size(), tone);
+        ToneStretchTable(vLum.data(), vLum.size(), tone);
         for (int y = 0; y < h; ++y) {
             std::uint8_t* p = bright.Row(y);
             for (int x = 0; x < w; ++x, p += 3) {

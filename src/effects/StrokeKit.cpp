@@ -341,30 +341,6 @@ void Chaikin(std::vector<gdi::CPointF>& vPath, int iPasses) {
     }
 }
 
-void BuildToneStretch(const std::uint8_t* pMap, std::size_t n, std::uint8_t table[256]) {
-    std::size_t hist[256] = {};
-    for (std::size_t i = 0; i < n; ++i)
-        ++hist[pMap[i]];
-    auto level = [&](double dShare) {
-        std::size_t sum = 0;
-        for (int v = 0; v < 256; ++v)
-            if ((sum += hist[v]) >= dShare * double(n) && sum > 0) return v;
-        return 255;
-    };
-    const int L2 = level(0.02), L50 = level(0.5), L98 = level(0.98);
-    if (L98 <= L2) {
-        for (int v = 0; v < 256; ++v)
-            table[v] = std::uint8_t(v);
-        return;
-    }
-    const double t50 = std::clamp(double(L50 - L2) / (L98 - L2), 0.05, 0.95);
-    const double g = std::log(0.5) / std::log(t50);
-    for (int v = 0; v < 256; ++v) {
-        const double t = std::clamp(double(v - L2) / (L98 - L2), 0.0, 1.0);
-        table[v] = std::uint8_t(std::lround(255 * std::pow(t, g)));
-    }
-}
-
 CBkg ResolvePaper(const CBkg& bkg, const COLORREF* pInks, int nInks) {
     if (bkg.m_bImage || bkg.m_iGeom != 0) return bkg;
     auto clashes = [&](COLORREF c) {

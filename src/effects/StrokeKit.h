@@ -144,11 +144,6 @@ void Chaikin(std::vector<gdi::CPointF>& vPath, int iPasses);
 template <class F>
 void FillPolygonShaded(CDADC& dst, const gdi::CContour& contour, F colourAt, double dAlpha);
 
-// A tone curve for a grey map: the 2nd to 98th percentile stretched over
-// 0..255 and bent by a power so that the median lands on mid-grey; a dark,
-// pale or flat picture then gets the whole range. table[v] is the new value.
-void BuildToneStretch(const std::uint8_t* pMap, std::size_t n, std::uint8_t table[256]);
-
 // How far apart two colours are: |dR| + |dG| + |dB|.
 inline int ColourDistance(COLORREF a, COLORREF b) {
     auto d = [](int u, int v) { return u > v ? u - v : v - u; };
