@@ -286,9 +286,9 @@ TEST(RegistryWalk, AntiAliasLevelsKeepTheComposition) {
     // Effects whose pictures still differ with the level, measured here: at
     // level 1 their small shapes fall on whole pixels (a dot of radius one is
     // a square, a short stroke turns in steps, letters are one bit a pixel, a
-    // small tile loses its corners) and Mosaic's tiles keep a one-pixel pen;
-    // the higher levels draw the true shapes. The bounds keep them from
-    // getting worse.
+    // small tile loses its corners, Warp Print's threads lie two pixels apart)
+    // and Mosaic's tiles keep a one-pixel pen; the higher levels draw the true
+    // shapes. The bounds keep them from getting worse.
     const std::map<std::string, double> ownBounds = {
         {"Fallen Letters", 10}, {"Mosaic", 18}, {"Newsprint", 12},  {"Pointilism", 18},
         {"Spiralize", 8},       {"Swarm", 10},  {"Text Print", 10}, {"Warp Print", 8},
