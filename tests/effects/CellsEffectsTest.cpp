@@ -24,12 +24,6 @@ using namespace fxtest;
 
 namespace {
 
-CDADC Flat(int w, int h, COLORREF c) {
-    CDADC d(SIZE{w, h});
-    d.GetDC()->FillSolidRect(0, 0, w, h, c);
-    return d;
-}
-
 // Largest channel minus smallest: 0 for greys.
 int Chroma(COLORREF c) {
     const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);

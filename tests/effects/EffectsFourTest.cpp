@@ -34,14 +34,6 @@ CDADC Stripes(int w, const std::vector<COLORREF>& rows) {
 }
 
 // Every distinct colour of the output.
-std::set<COLORREF> Colours(const CDADC& d, RECT rc) {
-    std::set<COLORREF> s;
-    for (int y = rc.top; y < rc.bottom; ++y)
-        for (int x = rc.left; x < rc.right; ++x)
-            s.insert(Pixel(d, x, y));
-    return s;
-}
-
 class EffectsFour : public CEffectTest {};
 
 } // namespace

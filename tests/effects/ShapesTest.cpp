@@ -25,14 +25,6 @@ using namespace fxtest;
 
 namespace {
 
-std::set<COLORREF> Colours(const CDADC& d) {
-    std::set<COLORREF> s;
-    for (int y = 0; y < d.Height(); ++y)
-        for (int x = 0; x < d.Width(); ++x)
-            s.insert(Pixel(d, x, y));
-    return s;
-}
-
 class Shapes : public CEffectTest {};
 
 } // namespace

@@ -34,14 +34,6 @@ CFilSpec SpecWithTexture(const TextureCase& c, const std::string& szName) {
     return spec;
 }
 
-std::set<COLORREF> Colours(const CDADC& d) {
-    std::set<COLORREF> s;
-    for (int y = 0; y < d.Height(); ++y)
-        for (int x = 0; x < d.Width(); ++x)
-            s.insert(Pixel(d, x, y));
-    return s;
-}
-
 class PaperTexture : public ::testing::TestWithParam<TextureCase> {
 protected:
     void SetUp() override {

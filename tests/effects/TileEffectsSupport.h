@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,25 @@ inline CDADC Original(int w, int h) {
 inline COLORREF Pixel(const CDADC& d, int x, int y) {
     const std::uint8_t* p = d.Row(y) + std::size_t(x) * 3;
     return RGB(p[2], p[1], p[0]);
+}
+
+// A picture of one colour.
+inline CDADC Flat(int w, int h, COLORREF c) {
+    CDADC d(SIZE{w, h});
+    d.GetDC()->FillSolidRect(0, 0, w, h, c);
+    return d;
+}
+
+// The colours within a rectangle, or the whole picture.
+inline std::set<COLORREF> Colours(const CDADC& d, RECT rc) {
+    std::set<COLORREF> s;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            s.insert(Pixel(d, x, y));
+    return s;
+}
+inline std::set<COLORREF> Colours(const CDADC& d) {
+    return Colours(d, RECT{0, 0, d.Width(), d.Height()});
 }
 
 struct CRender {

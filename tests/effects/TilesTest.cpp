@@ -32,12 +32,6 @@ using namespace fxtest;
 
 namespace {
 
-CDADC Flat(int w, int h, COLORREF c) {
-    CDADC d(SIZE{w, h});
-    d.GetDC()->FillSolidRect(0, 0, w, h, c);
-    return d;
-}
-
 // Left half one colour, right half another.
 CDADC Halves(int w, int h, COLORREF colLeft, COLORREF colRight) {
     CDADC d = Flat(w, h, colLeft);
@@ -53,14 +47,6 @@ double MeanLuma(const CDADC& d, RECT rc) {
             s += (2 * GetRValue(c) + 5 * GetGValue(c) + GetBValue(c)) / 8.0;
         }
     return s / double((rc.right - rc.left) * (rc.bottom - rc.top));
-}
-
-std::set<COLORREF> Colours(const CDADC& d) {
-    std::set<COLORREF> s;
-    for (int y = 0; y < d.Height(); ++y)
-        for (int x = 0; x < d.Width(); ++x)
-            s.insert(Pixel(d, x, y));
-    return s;
 }
 
 class Tiles : public CEffectTest {};
