@@ -80,7 +80,42 @@ const CLoadMessages* MessagesFor(int iType) {
                                    "%s:n bit convert jpg error: %d",
                                    false,
                                    true};
+    // The formats beyond the first five always load at 24 bits.
+    static const CLoadMessages webp{"WebP image data error: %d",
+                                    "24 bit WebP allocimage error: %d",
+                                    "24 bit loadwebp error: %d",
+                                    "n bit allocimage(1) error: %d",
+                                    "n bit loadwebp error: %d",
+                                    "n bit allocimage(2) error: %d",
+                                    "n bit convert webp error: %d",
+                                    true,
+                                    false};
+    static const CLoadMessages tiff{"TIFF image data error: %d",
+                                    "24 bit TIFF allocimage error: %d",
+                                    "24 bit loadtiff error: %d",
+                                    "n bit allocimage(1) error: %d",
+                                    "n bit loadtiff error: %d",
+                                    "n bit allocimage(2) error: %d",
+                                    "n bit convert tiff error: %d",
+                                    true,
+                                    false};
+    static const CLoadMessages heif{"HEIF image data error: %d",
+                                    "24 bit HEIF allocimage error: %d",
+                                    "24 bit loadheif error: %d",
+                                    "n bit allocimage(1) error: %d",
+                                    "n bit loadheif error: %d",
+                                    "n bit allocimage(2) error: %d",
+                                    "n bit convert heif error: %d",
+                                    true,
+                                    false};
     switch (iType) {
+    case vic::IMG_WEBP:
+        return &webp;
+    case vic::IMG_TIFF:
+        return &tiff;
+    case vic::IMG_HEIF:
+    case vic::IMG_AVIF:
+        return &heif;
     case vic::IMG_BMP:
         return &bmp;
     case vic::IMG_TGA:
@@ -166,26 +201,39 @@ int GetJpgQuality() {
     return g_iJpgQuality;
 }
 
+namespace {
+
+// Extensions and their types. The first five are the classic three-letter
+// ones; the newer formats also go by their common four-letter names.
+const struct {
+    const char* pszExt;
+    int iType;
+} kImageTypes[] = {{"png", vic::IMG_PNG},   {"jpg", vic::IMG_JPG},   {"tga", vic::IMG_TGA},
+                   {"pcx", vic::IMG_PCX},   {"bmp", vic::IMG_BMP},   {"webp", vic::IMG_WEBP},
+                   {"tif", vic::IMG_TIFF},  {"tiff", vic::IMG_TIFF}, {"heif", vic::IMG_HEIF},
+                   {"heic", vic::IMG_HEIF}, {"avif", vic::IMG_AVIF}};
+
+} // namespace
+
+int FindImageType(const char* pszFileName) {
+    const char* pszExt = pszFileName ? FileExtension(pszFileName) : nullptr;
+    if (!pszExt) return 0;
+    for (const auto& t : kImageTypes)
+        if (strcasecmp(pszExt, t.pszExt) == 0) return t.iType;
+    return 0;
+}
+
 int GetImageTypeFromExtension(const char* pszFileName) {
     const char* pszExt = FileExtension(pszFileName);
     if (!pszExt) {
         Message("Missing extension from filename:\n'%s'", pszFileName ? pszFileName : "");
         return 0;
     }
+    if (const int iType = FindImageType(pszFileName)) return iType;
     if (std::strlen(pszExt) != 3) {
         Message("File name has bad extension:\n'%s'", pszFileName);
         return 0;
     }
-    static const struct {
-        const char* pszExt;
-        int iType;
-    } aTypes[] = {{"png", vic::IMG_PNG},
-                  {"jpg", vic::IMG_JPG},
-                  {"tga", vic::IMG_TGA},
-                  {"pcx", vic::IMG_PCX},
-                  {"bmp", vic::IMG_BMP}};
-    for (const auto& t : aTypes)
-        if (strcasecmp(pszExt, t.pszExt) == 0) return t.iType;
     return -1;
 }
 
@@ -297,7 +345,13 @@ bool VicWriteImageFile(const char* pszFileName, const CDADC& dadc, int iType) {
         rc = vic::SaveFile(iType, pszFileName, img, 0);
         break;
     case vic::IMG_JPG:
+    case vic::IMG_WEBP:
+    case vic::IMG_HEIF:
+    case vic::IMG_AVIF:
         rc = vic::SaveFile(iType, pszFileName, img, GetJpgQuality());
+        break;
+    case vic::IMG_TIFF:
+        rc = vic::SaveFile(iType, pszFileName, img, 0);
         break;
     default:
         Message("VWIF: bad image file type: %d\nFilename = <%s>", iType, pszFileName);
@@ -309,6 +363,9 @@ bool VicWriteImageFile(const char* pszFileName, const CDADC& dadc, int iType) {
         Message("Cannot save file.\nIs the disk write protected?");
     else if (rc != vic::VIC_OK)
         Message("VicWriteImageFile\nError %d", rc);
+    // The library's own words for the failure, for the log and the command line.
+    if (rc != vic::VIC_OK && !vic::LastDetail().empty())
+        ZLog(LOG_TRACE, "%s: %s\n", pszFileName, vic::LastDetail().c_str());
     return rc == vic::VIC_OK;
 }
 

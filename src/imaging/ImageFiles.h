@@ -12,6 +12,8 @@
 class CDADC;
 
 int GetImageTypeFromExtension(const char* pszFileName);
+// The type of a name's extension without any message: 0 when none is read.
+int FindImageType(const char* pszFileName);
 CDibBytes LoadImageFileAsDIB(const char* pszFileName);
 CDibBytes VicLoadImageFile(const char* pszFileName, int iType);
 // The decoder's warning about the last file this thread loaded successfully

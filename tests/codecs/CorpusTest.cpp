@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace codectest;
@@ -286,4 +288,79 @@ TEST(Corpus, EveryFileDecodesOrFailsCleanly) {
     std::printf("corpus: %zu files, %d decoded, %d decoded with a warning, %d refused, %d compared "
                 "with their reference\n",
                 vFiles.size(), nOk, nWarn, nRefused, nCompared);
+}
+
+// The corpus holds no WebP, TIFF or HEIF files and Debian ships no conformance
+// files for them, so ImageMagick writes them here, in the variants the readers
+// meet in the wild, from PNG pictures it makes first (no gamma chunk, so it
+// keeps the pixels as they are). Each must decode to what our PNG reader makes
+// of its source, exactly where the format is lossless.
+TEST(Corpus, NewFormatsWrittenByImageMagickMatchTheirSource) {
+    if (::access("/usr/bin/convert", X_OK) != 0) GTEST_SKIP() << "no ImageMagick";
+    char szDir[] = "/tmp/zarfex-corpus-XXXXXX";
+    ASSERT_NE(::mkdtemp(szDir), nullptr);
+    const fs::path dir = szDir;
+    auto Magick = [&](const std::string& szArgs) {
+        const std::string sz =
+            "cd '" + dir.string() + "' && /usr/bin/convert " + szArgs + " 2>/dev/null";
+        return std::system(sz.c_str()) == 0;
+    };
+    const struct {
+        const char* pszName;
+        const char* pszMake;
+    } sources[] = {
+        {"rgb.png", "-size 48x40 -seed 3 plasma: PNG24:rgb.png"},
+        {"rgba.png", "-size 48x40 gradient:'rgba(255,0,0,1)-rgba(0,0,255,0)' PNG32:rgba.png"},
+        {"grey.png", "-size 48x40 gradient: -type Grayscale -depth 8 grey.png"},
+        {"palette.png", "-size 48x40 -seed 3 plasma: -colors 16 PNG8:palette.png"},
+        {"rgb16.png", "-size 48x40 gradient:red-blue -depth 16 PNG48:rgb16.png"},
+        {"grey16.png", "-size 48x40 gradient: -type Grayscale -depth 16 grey16.png"},
+        {"rgba16.png", "-size 48x40 gradient:'rgba(255,0,0,1)-rgba(0,0,255,0)' -depth 16 "
+                       "PNG64:rgba16.png"},
+    };
+    for (const auto& src : sources)
+        ASSERT_TRUE(Magick(src.pszMake)) << src.pszMake;
+    struct {
+        const char* pszSource;
+        const char* pszArgs; // ImageMagick's options
+        const char* pszOut;
+        int iType;
+        int iMaxDiff;
+        double dMeanDiff;
+    } cases[] = {
+        {"rgb.png", "-compress lzw", "rgb-lzw.tif", vic::IMG_TIFF, 0, 0},
+        {"rgb.png", "-compress none", "rgb-raw.tiff", vic::IMG_TIFF, 0, 0},
+        {"rgb.png", "-compress zip -define tiff:tile-geometry=16x16", "tiled.tif", vic::IMG_TIFF, 0,
+         0},
+        {"rgb.png", "-compress jpeg -quality 95", "jpeg.tif", vic::IMG_TIFF, 40, 2.0},
+        {"rgba.png", "-compress lzw", "rgba.tif", vic::IMG_TIFF, 0, 0},
+        {"grey.png", "-compress rle", "grey.tif", vic::IMG_TIFF, 0, 0},
+        {"palette.png", "-type Palette", "palette.tif", vic::IMG_TIFF, 0, 0},
+        {"rgb16.png", "-compress zip", "rgb16.tif", vic::IMG_TIFF, 0, 0},
+        {"grey16.png", "", "grey16.tif", vic::IMG_TIFF, 0, 0},
+        {"rgba16.png", "", "rgba16.tif", vic::IMG_TIFF, 0, 0},
+        {"rgb.png", "-define webp:lossless=true", "lossless.webp", vic::IMG_WEBP, 0, 0},
+        {"rgba.png", "-define webp:lossless=true", "alpha.webp", vic::IMG_WEBP, 0, 0},
+        // Plasma is noise: lossy formats stay within a few levels on average.
+        {"rgb.png", "-quality 90", "lossy.webp", vic::IMG_WEBP, 80, 10.0},
+        {"rgb.png", "-quality 90", "photo.heic", vic::IMG_HEIF, 80, 10.0},
+        {"rgb.png", "-quality 90", "photo.avif", vic::IMG_AVIF, 80, 10.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszOut);
+        if (!Magick(std::string(c.pszSource) + " " + c.pszArgs + " " + c.pszOut)) {
+            ADD_FAILURE() << "ImageMagick could not write it";
+            continue;
+        }
+        int rc = -1, rcSource = -1;
+        const CRgb rgb = Decode(c.iType, ReadAll(dir / c.pszOut), &rc);
+        ASSERT_EQ(rc, vic::VIC_OK) << vic::LastDetail();
+        const CRgb expected = Decode(vic::IMG_PNG, ReadAll(dir / c.pszSource), &rcSource);
+        ASSERT_EQ(rcSource, vic::VIC_OK);
+        EXPECT_GE(MaxDiff(rgb, expected), 0) << "size " << rgb.iWidth << "x" << rgb.iHeight;
+        EXPECT_LE(MaxDiff(rgb, expected), c.iMaxDiff);
+        EXPECT_LE(MeanDiff(rgb, expected), c.dMeanDiff);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }

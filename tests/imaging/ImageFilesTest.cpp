@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -41,6 +42,13 @@ TEST(ImageFiles, TypeFromExtension) {
         {"x.TgA", 7, nullptr},
         {"x.pcx", 5, nullptr},
         {"dir.d/x.bmp", 9, nullptr},
+        // The newer formats, by their three- and four-letter names.
+        {"a.webp", vic::IMG_WEBP, nullptr},
+        {"scan.TIF", vic::IMG_TIFF, nullptr},
+        {"scan.tiff", vic::IMG_TIFF, nullptr},
+        {"phone.HEIC", vic::IMG_HEIF, nullptr},
+        {"phone.heif", vic::IMG_HEIF, nullptr},
+        {"phone.Avif", vic::IMG_AVIF, nullptr},
         {"pic.gif", -1, nullptr},
         {"pic.jpeg", 0, "File name has bad extension:\n'pic.jpeg'"},
         {"/home/u/.local/pic", 0, "Missing extension from filename:\n'/home/u/.local/pic'"},
@@ -72,8 +80,9 @@ TEST(ImageFiles, RoundTripsThroughEveryFormat) {
         const char* pszExt;
         int iMaxDiff;
         double dMeanDiff;
-    } aCases[] = {
-        {"bmp", 0, 0}, {"tga", 0, 0}, {"png", 0, 0}, {"jpg", 255, 2.5}, {"pcx", 255, 6.0}};
+    } aCases[] = {{"bmp", 0, 0},     {"tga", 0, 0},      {"png", 0, 0},
+                  {"jpg", 255, 2.5}, {"pcx", 255, 6.0},  {"tif", 0, 0},
+                  {"TIFF", 0, 0},    {"webp", 255, 2.5}, {"heic", 255, 3.0}};
     for (const auto& c : aCases) {
         const std::string szPath = dir.File(std::string("s.") + c.pszExt);
         ASSERT_TRUE(sample.WriteImageFile(szPath.c_str())) << c.pszExt;
@@ -96,6 +105,16 @@ TEST(ImageFiles, BadFilesFailWithTheirMessages) {
     const auto texts = sink.TakeTexts();
     ASSERT_EQ(texts.size(), 1u); // the JPG failure is only logged
     EXPECT_EQ(texts[0].rfind("PNG image data error: ", 0), 0u);
+    // A PNG under a newer format's name: that format's data error, with the code.
+    CDADC png(SAMPLE.c_str());
+    for (const char* psz : {"png.webp", "png.tif", "png.heic"}) {
+        ASSERT_TRUE(png.WriteImageFile(dir.File(std::string(psz) + ".png").c_str()));
+        std::filesystem::rename(dir.File(std::string(psz) + ".png"), dir.File(psz));
+        EXPECT_TRUE(LoadImageFileAsDIB(dir.File(psz).c_str()).empty()) << psz;
+    }
+    EXPECT_EQ(sink.TakeTexts(),
+              (std::vector<std::string>{"WebP image data error: -2", "TIFF image data error: -2",
+                                        "HEIF image data error: -2"}));
     EXPECT_TRUE(LoadImageFileAsDIB("noextension").empty());
     EXPECT_EQ(sink.TakeTexts(),
               std::vector<std::string>{"Filename has no extension:<noextension>"});

@@ -201,6 +201,13 @@ int InfoDispatch(int iType, const std::uint8_t* p, std::size_t n, CFileInfo& inf
         return PngInfo(p, n, info);
     case IMG_JPG:
         return JpgInfo(p, n, info);
+    case IMG_WEBP:
+        return WebpInfo(p, n, info);
+    case IMG_TIFF:
+        return TiffInfo(p, n, info);
+    case IMG_HEIF:
+    case IMG_AVIF:
+        return HeifInfo(p, n, info);
     default:
         return Fail(VIC_BAD_ARGUMENT, "unknown image type");
     }
@@ -218,6 +225,13 @@ int DecodeDispatch(int iType, const std::uint8_t* p, std::size_t n, CVicImage& i
         return PngDecode(p, n, img);
     case IMG_JPG:
         return JpgDecode(p, n, img);
+    case IMG_WEBP:
+        return WebpDecode(p, n, img);
+    case IMG_TIFF:
+        return TiffDecode(p, n, img);
+    case IMG_HEIF:
+    case IMG_AVIF:
+        return HeifDecode(p, n, img);
     default:
         return Fail(VIC_BAD_ARGUMENT, "unknown image type");
     }
@@ -319,6 +333,13 @@ int SaveToMemory(int iType, const CVicImage& img, int iOption, std::vector<std::
             return PngEncode(*pSrc, out);
         case IMG_JPG:
             return JpgEncode(*pSrc, iOption, out);
+        case IMG_WEBP:
+            return WebpEncode(*pSrc, iOption, out);
+        case IMG_TIFF:
+            return TiffEncode(*pSrc, out);
+        case IMG_HEIF:
+        case IMG_AVIF:
+            return HeifEncode(*pSrc, iType == IMG_AVIF, iOption, out);
         default:
             return Fail(VIC_BAD_ARGUMENT, "unknown image type");
         }

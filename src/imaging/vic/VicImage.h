@@ -1,7 +1,7 @@
 // The imaging library behind the image-file layer: decoders and encoders for
-// BMP, TGA, PCX, PNG and JPG, depth conversion, palette reduction, resizing and
-// rotation. The program-side rules (type codes, messages, the order of calls)
-// live in ImageFiles.cpp; this layer only answers with result codes.
+// BMP, TGA, PCX, PNG, JPG, WebP, TIFF, HEIF and AVIF, depth conversion, palette reduction, resizing
+// and rotation. The program-side rules (type codes, messages, the order of calls) live in
+// ImageFiles.cpp; this layer only answers with result codes.
 #pragma once
 
 #include "base/WinTypes.h"
@@ -85,7 +85,9 @@ int InfoFromMemory(int iType, const std::uint8_t* p, std::size_t n, CFileInfo& i
 int LoadFromMemory(int iType, const std::uint8_t* p, std::size_t n, CVicImage& img);
 
 // Writers. BMP and TGA write 24 bits uncompressed; PNG 24-bit RGB; JPG at the
-// quality (1..100); PCX takes an 8-bit image with palette. The file appears
+// quality (1..100); PCX takes an 8-bit image with palette; TIFF 8-bit RGB,
+// LZW; WebP lossy at the quality, lossless at 100; HEIF (HEVC) and AVIF (AV1)
+// at the quality, when libheif has the encoder. The file appears
 // complete or not at all (written to a temporary name, then renamed).
 int SaveFile(int iType, const char* pszPath, const CVicImage& img, int iOption);
 // The same into memory: the bytes SaveFile would write.
@@ -98,6 +100,16 @@ const std::string& LastDetail();
 void SetLastDetail(std::string szDetail);
 
 // Type codes of the image-file layer.
-enum EImageType : int { IMG_PCX = 5, IMG_TGA = 7, IMG_BMP = 9, IMG_JPG = 11, IMG_PNG = 15 };
+enum EImageType : int {
+    IMG_PCX = 5,
+    IMG_TGA = 7,
+    IMG_BMP = 9,
+    IMG_JPG = 11,
+    IMG_PNG = 15,
+    IMG_WEBP = 17,
+    IMG_TIFF = 19,
+    IMG_HEIF = 21, // .heif and .heic: HEVC when written
+    IMG_AVIF = 23, // the same reader; AV1 when written
+};
 
 } // namespace vic

@@ -67,6 +67,20 @@ int JpgInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info);
 int JpgDecode(const std::uint8_t* p, std::size_t n, CVicImage& img);
 int JpgEncode(const CVicImage& img, int iQuality, Bytes& out);
 
+int WebpInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info);
+int WebpDecode(const std::uint8_t* p, std::size_t n, CVicImage& img);
+int WebpEncode(const CVicImage& img, int iQuality, Bytes& out);
+
+int TiffInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info);
+int TiffDecode(const std::uint8_t* p, std::size_t n, CVicImage& img);
+int TiffEncode(const CVicImage& img, Bytes& out);
+
+// HEIF and AVIF share the container and the reader; the writer takes AV1
+// (AVIF) or HEVC (HEIF).
+int HeifInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info);
+int HeifDecode(const std::uint8_t* p, std::size_t n, CVicImage& img);
+int HeifEncode(const CVicImage& img, bool bAv1, int iQuality, Bytes& out);
+
 // Reads a whole file; on failure sets the detail and returns the code.
 int ReadWholeFile(const char* pszPath, Bytes& out);
 // Writes the bytes to a new file in the target's folder and renames it over
