@@ -17,7 +17,10 @@ inline int FuzzDecode(int iType, const std::uint8_t* p, std::size_t n) {
     vic::CVicImage img;
     if (vic::AllocImage(img, info.iWidth, info.iHeight, info.iBpp) != vic::VIC_OK) return 0;
     if (vic::LoadFromMemory(iType, p, n, img) != vic::VIC_OK) return 0;
-    if (std::int64_t(img.iWidth) * img.iHeight <= 4096) {
+    // HEIF and AVIF encoders take far longer than a decode and are the
+    // libraries' own; the round-trip tests give them odd sizes.
+    const bool bSlowWriter = iType == vic::IMG_HEIF || iType == vic::IMG_AVIF;
+    if (!bSlowWriter && std::int64_t(img.iWidth) * img.iHeight <= 4096) {
         std::vector<std::uint8_t> out;
         vic::SaveToMemory(iType, img, 75, out);
     }

@@ -19,10 +19,11 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p, std::size_t n) {
     static CQuietSink sink;
     SetMessageSink(&sink);
-    static const char* const kExt[] = {"pcx", "tga", "bmp", "jpg", "png"}; // as fuzz_load_file
+    static const char* const kExt[] = {"pcx", "tga",  "bmp", "jpg",
+                                       "png", "webp", "tif", "heic"}; // as fuzz_load_file
     if (n < 1) return 0;
     const std::string szPath =
-        "/tmp/zarfex-fuzz-" + std::to_string(::getpid()) + "." + kExt[p[0] % 5];
+        "/tmp/zarfex-fuzz-" + std::to_string(::getpid()) + "." + kExt[p[0] % 8];
     std::FILE* pFile = std::fopen(szPath.c_str(), "wb");
     if (!pFile) return 0;
     std::fwrite(p + 1, 1, n - 1, pFile);
