@@ -109,5 +109,6 @@ int RunField(const std::vector<std::string>& vArgs);
 int RunBackground(const std::vector<std::string>& vArgs);
 int RunSheet(const std::vector<std::string>& vArgs);
 int RunBatch(const std::vector<std::string>& vArgs);
+int RunPlugin(const std::vector<std::string>& vArgs);
 
 } // namespace cli

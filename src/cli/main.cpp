@@ -28,6 +28,7 @@ constexpr const char* USAGE =
     "  variations IN -p P -n N -o DIR  variations on a preset (F8)\n"
     "  replay IN --script S -o DIR     play the program's keys on an image\n"
     "  batch IN_DIR -o OUT_DIR         one effect, preset or wizard over a folder\n"
+    "  plugin folder        print (and create) the plug-in exchange folder\n"
     "\n"
     "Run 'zarfex-cli COMMAND --help' for the options of a command.\n";
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         return std::fputs(USAGE, stdout), EXIT_SUCCESS;
     if (szCommand == "info") return cli::RunInfo(vArgs);
     if (szCommand == "convert") return cli::RunConvert(vArgs);
+    if (szCommand == "plugin") return cli::RunPlugin(vArgs);
     InstallEffects();
     // Textures come from the read-only data folder; nothing per-user is
     // created by the command-line tool.
