@@ -274,9 +274,10 @@ class CRunWriter {
 public:
     CRunWriter(const COptions& o) : m_o(o) {}
 
-    // Writes picture n of the document's current entry: its preset, then the
-    // picture rendered from the preset as read back. Empty when done, else why.
-    std::string Write(int n, const CFilSpec& entry, const CDADC& original) {
+    // Writes picture n of the document's current entry: its preset, checked by
+    // reading it back, and the document's picture, which was rendered from the
+    // values the preset holds. Empty when done, else why.
+    std::string Write(int n, const CFilSpec& entry, const CDADC& result) {
         char szStem[32];
         std::snprintf(szStem, sizeof szStem, "%04d-", n);
         const std::string szBase = m_o.szDir + "/" + szStem + SafeEffectName(entry.GetFilterName());
@@ -288,10 +289,6 @@ public:
         if (!entry.SavePreset(preset.TempName().c_str())) return "cannot write " + szZrf;
         CFilSpec spec;
         if (!spec.RestorePreset(preset.TempName().c_str())) return "cannot read back " + szZrf;
-        CDADC result(original.Size());
-        const std::string szWhy =
-            RenderSpec(spec, original, static_cast<int>(m_o.llAA), result, nullptr);
-        if (!szWhy.empty()) return szWhy;
         if (!result.WriteImageFile(picture.TempName().c_str())) return "cannot write " + szPng;
         if (Interrupted()) return "interrupted";
         if (!preset.Commit() || !picture.Commit()) return "cannot write " + szPng;
@@ -348,8 +345,9 @@ int RunPictures(const COptions& o, CSession& session, const PFNNewDocument& pfnN
         const int iBefore = pDoc->Entries();
         pfnStep(*pDoc);
         if (int r = FinishImage(session, pDoc, iBefore)) return r;
-        const std::string szWhy =
-            writer.Write(n, pDoc->Entry(pDoc->CurrentImage()), *pDoc->Original());
+        const CDADC* pPicture = pDoc->View().Surface();
+        if (!pPicture) return Fail("the picture could not be made");
+        const std::string szWhy = writer.Write(n, pDoc->Entry(pDoc->CurrentImage()), *pPicture);
         if (Interrupted()) return FailInterrupted();
         if (szWhy == "refused") return EXIT_FAILURE;
         if (!szWhy.empty()) return Fail(szWhy);

@@ -576,8 +576,10 @@ void CZarfFilterDoc::RunFilterImageThread(const CVectorSettings* pVector) {
         return;
     }
     // The worker reads its own copy: what the dialogs edit meanwhile is never
-    // what a running generation uses.
+    // what a running generation uses. It holds the values the entry's preset
+    // reads back, so a saved preset remakes the picture shown.
     m_RunSpec = m_FilSpec;
+    m_RunSpec.MatchItsPreset();
     m_bResultTaken = false;
     m_App.Generation().StartGeneration(*this, m_RunSpec, m_pOrgDC.get(), m_iAALevel, pVector);
 }

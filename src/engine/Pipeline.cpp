@@ -278,6 +278,10 @@ bool CFilSpec::RestorePreset(const char* pszFileName) {
     return true;
 }
 
+void CFilSpec::MatchItsPreset() {
+    if (m_pFilter) MatchPresetText(*m_pFilter, m_Hsv, m_Mix);
+}
+
 void CFilSpec::RestoreDefaultPreset() {
     const std::string szFile = DefaultPresetFile();
     ZLog(LOG_TRACE, "RestoreDefaultPreset from %s\n", szFile.c_str());

@@ -64,6 +64,9 @@ public:
     bool RestorePreset(const char* pszFileName);
     void RestoreDefaultPreset();
     void SaveAsDefaultPreset() const;
+    // Rounds the effect's values and the records as the preset file writes
+    // them, so this specification renders what its saved preset renders.
+    void MatchItsPreset();
 
     CFilter* Filter() const { return m_pFilter.get(); }
     FilterContext& Context() { return m_Context; }

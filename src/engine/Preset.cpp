@@ -165,6 +165,32 @@ bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
     return true;
 }
 
+bool MatchPresetText(CFilter& filter, CHsvSelection& hsv, CMixRecord& mix) {
+    char* pText = nullptr;
+    std::size_t uSize = 0;
+    std::FILE* pOut = ::open_memstream(&pText, &uSize);
+    if (!pOut) return false;
+    {
+        CParamTable t;
+        hsv.Describe(t);
+        mix.Describe(t);
+        t.Serialize(pOut, true);
+    }
+    filter.Serialize(pOut, true);
+    const bool bWritten = std::fclose(pOut) == 0;
+    std::FILE* pIn = bWritten && uSize > 0 ? ::fmemopen(pText, uSize, "r") : nullptr;
+    if (pIn) {
+        CParamTable t;
+        hsv.Describe(t);
+        mix.Describe(t);
+        t.Serialize(pIn, false);
+        filter.Serialize(pIn, false);
+        std::fclose(pIn);
+    }
+    std::free(pText);
+    return pIn != nullptr;
+}
+
 namespace {
 
 // Opens a preset for reading. Only regular files: a folder reads as an empty

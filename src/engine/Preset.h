@@ -33,6 +33,10 @@ struct CMixRecord;
 // effect's own parameters. The file appears complete or not at all.
 bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
                 const CHsvSelection& hsv, const CMixRecord& mix);
+// Gives the effect and records the values their preset would read back (reals
+// rounded as the file writes them), so a picture made from them is the one its
+// saved preset remakes. False when the text could not be made in memory.
+bool MatchPresetText(CFilter& filter, CHsvSelection& hsv, CMixRecord& mix);
 // Reads a preset file into the seed and records and returns the effect it
 // names (a default Sepia when the file cannot be opened or is not a regular
 // file; none when the name is 64 characters or longer).
