@@ -23,7 +23,8 @@ const CFilterInfo INFO = {.iDialogId = 321,
                           .pszDialogCaption = "George Braque Settings",
                           .ppszStatusTexts = STATUS_TEXTS,
                           .ppszStageTexts = STAGE_TEXTS,
-                          .iPreviewLevel = 1};
+                          .iPreviewLevel = 1,
+                          .eMixRule = EMixRule::NoneOrGradient};
 
 } // namespace
 
