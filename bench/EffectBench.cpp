@@ -2,6 +2,7 @@
 // 12-megapixel photo: milliseconds per megapixel of output. The 12-megapixel
 // photo is bench/data/photo-12mp.bmp (bench/make-photo.sh); the 1-megapixel
 // one is made from it by the project's own resize.
+#include "base/ThreadPool.h"
 #include "effects/Effects.h"
 #include "engine/FilterRegistry.h"
 #include "engine/Pipeline.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -66,6 +68,8 @@ void BM_Effect(benchmark::State& state, int iType, bool bLarge) {
 // One case per built effect and photo size.
 const bool g_bRegistered = [] {
     InstallEffects();
+    // ZARFEX_BENCH_THREADS=N measures with N threads (default: every core).
+    if (const char* psz = std::getenv("ZARFEX_BENCH_THREADS")) SetRenderThreads(std::atoi(psz));
     CHsvSelection hsv;
     for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
         const CFilterRow& row = GetFilterRow(iRow);

@@ -1,6 +1,7 @@
 #include "CliUtil.h"
 
 #include "base/Log.h"
+#include "base/ThreadPool.h"
 #include "imaging/ImageFiles.h"
 #include "imaging/MemoryBudget.h"
 #include "imaging/vic/VicImage.h"
@@ -25,6 +26,27 @@ bool WantsHelp(const std::vector<std::string>& vArgs) {
     for (const auto& s : vArgs)
         if (s == "-h" || s == "--help") return true;
     return false;
+}
+
+bool TakeThreadsOption(std::vector<std::string>& vArgs) {
+    for (std::size_t i = 0; i < vArgs.size(); ++i) {
+        if (vArgs[i] != "--threads") continue;
+        long long ll = 0;
+        if (i + 1 >= vArgs.size() || !ParseInt(vArgs[i + 1], ll) || ll < 0 || ll > 64)
+            return Fail("--threads takes a whole number 0..64 (0: one per core)"), false;
+        SetRenderThreads(static_cast<int>(ll));
+        vArgs.erase(vArgs.begin() + std::ptrdiff_t(i), vArgs.begin() + std::ptrdiff_t(i) + 2);
+        --i;
+    }
+    return true;
+}
+
+std::vector<std::string> ThreadsOptionForChild(bool bShareCores) {
+    // Renders that run side by side already keep the cores busy; more threads
+    // each would only make them wait for one another.
+    if (bShareCores) return {"--threads", "1"};
+    if (const int n = RequestedRenderThreads()) return {"--threads", std::to_string(n)};
+    return {};
 }
 
 bool ParseInt(const std::string& s, long long& ll) {

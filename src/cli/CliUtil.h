@@ -39,6 +39,13 @@ std::string ShellQuote(const std::string& sz);
 // Takes the value after the option at i (and steps over it), or fails.
 bool TakeOptionValue(const std::vector<std::string>& vArgs, std::size_t& i, std::string& szValue);
 
+// Takes "--threads N" out of the arguments of a command that renders and sets
+// the number of threads render passes use (0: one per core, the default).
+// False, after saying why, on a bad value.
+bool TakeThreadsOption(std::vector<std::string>& vArgs);
+// The option for a child render, or nothing when its default will do.
+std::vector<std::string> ThreadsOptionForChild(bool bShareCores);
+
 // Ctrl-C: the handler only notes the request; long work polls Interrupted(),
 // stops, and writes nothing half-done.
 void InstallInterruptHandler();

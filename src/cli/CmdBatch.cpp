@@ -53,6 +53,8 @@ constexpr const char* BATCH_USAGE =
     "  -s, --seed N           the seed (default: the preset's, else 0)\n"
     "  -F, --format EXT       bmp, tga, jpg, pcx or png (default png)\n"
     "  -j, --jobs N           pictures rendered at once, 1..64 (default: the cores)\n"
+    "      --threads N        threads of each render (default: 1 with more than one\n"
+    "                         job, else 0: one per core)\n"
     "  -r, --recursive        also the images of IN_DIR's sub-folders, into the same\n"
     "                         sub-folders of OUT_DIR\n"
     "  -f, --force            render pictures that exist again\n"
@@ -176,13 +178,16 @@ struct CChild {
     std::FILE* pLog = nullptr;
 };
 
-bool Start(const std::string& szSelf, const CJob& job, std::size_t iJob, CChild& child) {
+bool Start(const std::string& szSelf, const CJob& job, const std::vector<std::string>& vThreads,
+           std::size_t iJob, CChild& child) {
     child.iJob = iJob;
     child.pLog = std::tmpfile();
     if (!child.pLog) return false;
     std::vector<char*> vArgv;
     vArgv.push_back(const_cast<char*>(szSelf.c_str()));
     for (const std::string& s : job.vArgs)
+        vArgv.push_back(const_cast<char*>(s.c_str()));
+    for (const std::string& s : vThreads)
         vArgv.push_back(const_cast<char*>(s.c_str()));
     vArgv.push_back(nullptr);
     child.pid = ::fork();
@@ -257,6 +262,7 @@ int RunJobs(const CBatchOptions& o, const std::vector<CJob>& vJobs) {
         std::printf("%zu of %zu pictures exist and are kept\n", nSkipped, vJobs.size());
     std::vector<std::string> vFailed;
     std::vector<CChild> vRunning;
+    const std::vector<std::string> vThreads = ThreadsOptionForChild(o.llJobs > 1);
     std::size_t iNext = 0, nFinished = 0;
     const auto t0 = std::chrono::steady_clock::now();
     while ((iNext < vTodo.size() && !Interrupted()) || !vRunning.empty()) {
@@ -266,7 +272,7 @@ int RunJobs(const CBatchOptions& o, const std::vector<CJob>& vJobs) {
             std::error_code ec;
             fs::create_directories(fs::path(vJobs[iJob].szOut).parent_path(), ec);
             CChild child;
-            if (!Start(szSelf, vJobs[iJob], iJob, child)) {
+            if (!Start(szSelf, vJobs[iJob], vThreads, iJob, child)) {
                 if (child.pLog) std::fclose(child.pLog);
                 vFailed.push_back(vJobs[iJob].szIn + ": cannot start a render");
                 continue;

@@ -43,7 +43,8 @@ constexpr const char* WIZARD_USAGE =
     "  -o, --output DIR folder for the pictures (made when missing)\n"
     "  -a, --aa L       anti-alias level 1, 2 or 4 (default 2)\n"
     "  -s, --seed S     repeatable run: the same S gives the same pictures\n"
-    "  -f, --force      overwrite pictures already there\n";
+    "  -f, --force      overwrite pictures already there\n"
+    "      --threads N  threads each render uses (default 0: one per core)\n";
 
 constexpr const char* VARIATIONS_USAGE =
     "Usage: zarfex-cli variations IN --preset FILE -n N -o DIR [--aa L] [--seed S]\n"
@@ -57,7 +58,8 @@ constexpr const char* VARIATIONS_USAGE =
     "  -o, --output DIR   folder for the pictures (made when missing)\n"
     "  -a, --aa L         anti-alias level 1, 2 or 4 (default 2)\n"
     "  -s, --seed S       repeatable run\n"
-    "  -f, --force        overwrite pictures already there\n";
+    "  -f, --force        overwrite pictures already there\n"
+    "      --threads N    threads each render uses (default 0: one per core)\n";
 
 constexpr const char* REPLAY_USAGE =
     "Usage: zarfex-cli replay IN --script SCRIPT -o DIR [--aa L] [--seed S]\n"

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <strings.h>
 #include <thread>
@@ -68,6 +69,8 @@ constexpr const char* RENDER_USAGE =
     "                         false, R,G,B for a colour, or text. Values outside the\n"
     "                         parameter's range are refused with the range\n"
     "  -f, --force            replace OUT (and the vector file) when it exists\n"
+    "      --threads N        threads the render uses (default 0: one per core); the\n"
+    "                         picture is the same for any number\n"
     "\n"
     "On a terminal a progress bar shows the effect's status. Ctrl-C stops the render\n"
     "and writes nothing (exit status 130).\n";
@@ -206,15 +209,20 @@ bool ApplySettings(CFilter& filter, const std::vector<std::string>& vSettings) {
 CRenderOutcome RunRenderThread(CFilSpec& spec, CRenderContext& progress,
                                const std::string& szLabel) {
     CRenderOutcome out;
+    // The watcher wakes as soon as the render ends, not at its next tick: a
+    // small picture takes less than one.
+    std::promise<void> finished;
+    std::future<void> ended = finished.get_future();
     std::thread worker([&] {
         out.bApplied = spec.Apply();
         if (out.bApplied && !progress.AbortRequested()) out.bMixed = spec.MixResult();
         progress.SetDone();
+        finished.set_value();
     });
     const bool bTerminal = ::isatty(STDERR_FILENO);
     constexpr int BAR = 20;
     while (!progress.Done()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) break;
         if (Interrupted()) progress.RequestAbort();
         if (!bTerminal) continue;
         const int iPercent = std::clamp(progress.Percent(), 0, 100);

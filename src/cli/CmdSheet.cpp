@@ -40,6 +40,7 @@ constexpr const char* SHEET_USAGE =
     "                         does, from a generator seeded with the seed\n"
     "  -s, --seed N           the seed of every effect (default 0)\n"
     "  -f, --force            replace SHEET when it exists\n"
+    "      --threads N        threads each render uses (default 0: one per core)\n"
     "\n"
     "On a terminal a progress bar shows each effect's status. Ctrl-C stops after the\n"
     "current thumbnail and writes no sheet (exit status 130). When an effect fails,\n"

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     SetMessageCaption("Zarfex 13.00");
     if (argc < 2) return std::fputs(USAGE, stderr), cli::EXIT_USAGE;
     const std::string szCommand = argv[1];
-    const std::vector<std::string> vArgs(argv + 2, argv + argc);
+    std::vector<std::string> vArgs(argv + 2, argv + argc);
     if (szCommand == "-h" || szCommand == "--help" || szCommand == "help")
         return std::fputs(USAGE, stdout), EXIT_SUCCESS;
     if (szCommand == "info") return cli::RunInfo(vArgs);
@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     // Textures come from the read-only data folder; nothing per-user is
     // created by the command-line tool.
     SetTexturesFolder(FindMainFolder() + "/ReadOnlyData/Textures");
+    // The commands that render share one option for the threads they use.
+    for (const char* psz : {"render", "sheet", "wizard", "variations", "batch"})
+        if (szCommand == psz && !cli::TakeThreadsOption(vArgs)) return cli::EXIT_USAGE;
     if (szCommand == "list") return cli::RunList(vArgs);
     if (szCommand == "preset") return cli::RunPreset(vArgs);
     if (szCommand == "render") return cli::RunRender(vArgs);

@@ -1,5 +1,6 @@
 #include "EffectHelpers.h"
 
+#include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
 #include "engine/Filter.h"
 #include "engine/HsvSelection.h"
@@ -8,8 +9,10 @@
 #include "gdi/Raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 COLORREF ColourFromRamp(int iValue, const COLORREF* pColours, int n) {
     if (n < 2) return n == 1 ? pColours[0] : 0;
@@ -230,20 +233,28 @@ bool PaintFieldThroughTable(CDADC& dst, const std::uint8_t* pFF, SIZE sz, int aa
         bgr[v][2] = GetRValue(pColours[v]);
     }
     const int w = sz.cx, h = sz.cy;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* pIn = pFF + std::size_t(y) * std::size_t(w);
-        for (int j = 0; j < aa; ++j) {
-            std::uint8_t* p = dst.Row(y * aa + j);
+    SetPercent(ctx.progress, iLow, iHigh, 0, pszStatus);
+    // Every pixel is its own value's colour: bands of rows run on every core.
+    std::atomic<int> nRowsDone{0};
+    std::atomic<bool> bStopped{false};
+    ForEachRowBand(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1 && !bStopped.load(std::memory_order_relaxed); ++y) {
+            const std::uint8_t* pIn = pFF + std::size_t(y) * std::size_t(w);
+            std::uint8_t* pFirst = dst.Row(y * aa);
+            std::uint8_t* p = pFirst;
             for (int x = 0; x < w; ++x) {
                 const std::uint8_t* c = bgr[pIn[x]];
                 for (int i = 0; i < aa; ++i, p += 3)
                     p[0] = c[0], p[1] = c[1], p[2] = c[2];
             }
+            // The block's other rows are the same bytes.
+            for (int j = 1; j < aa; ++j)
+                std::memcpy(dst.Row(y * aa + j), pFirst, std::size_t(w) * aa * 3);
+            SetPercent(ctx.progress, iLow, iHigh, nRowsDone.fetch_add(1) * 100 / h);
+            if (ctx.AbortRequested()) bStopped.store(true);
         }
-        SetPercent(ctx.progress, iLow, iHigh, y * 100 / h, y == 0 ? pszStatus : nullptr);
-        if (ctx.AbortRequested()) return false;
-    }
-    return true;
+    });
+    return !bStopped.load();
 }
 
 void SampleBilinear(const CDADC& src, double x, double y, float bgr[3]) {

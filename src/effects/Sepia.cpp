@@ -3,6 +3,7 @@
 #include "EffectHelpers.h"
 #include "Frames.h"
 #include "base/Log.h"
+#include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
 #include "engine/DrawingHelpers.h"
 #include "engine/Enumerations.h"
@@ -10,6 +11,9 @@
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 #include "imaging/DadcPool.h"
+
+#include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -75,26 +79,25 @@ bool CSepia::Apply(FilterContext& ctx) {
         const COLORREF c = ColourFromRamp(v, m_Colors, 5);
         aRamp[v][0] = GetBValue(c), aRamp[v][1] = GetGValue(c), aRamp[v][2] = GetRValue(c);
     }
-    // Row by row, in memory order: every pixel depends on its own force value
-    // only, so the picture is the same as painting column by column; abort and
-    // progress are checked per row.
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* pV = pFF + std::size_t(y) * w;
-        if (aa == 1) {
-            std::uint8_t* p = dst.Row(y);
-            for (int x = 0; x < w; ++x, p += 3) {
-                const std::uint8_t* c = aRamp[pV[x]];
-                p[0] = c[0], p[1] = c[1], p[2] = c[2];
-            }
-        } else {
+    // Every pixel depends on its own force value only, so bands of rows run on
+    // every core and give the picture painting column by column gives; abort
+    // and progress are checked per row.
+    std::atomic<int> nRowsDone{0};
+    ForEachRowBand(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
+            const std::uint8_t* pV = pFF + std::size_t(y) * w;
+            std::uint8_t* pFirst = dst.Row(y * aa);
+            std::uint8_t* p = pFirst;
             for (int x = 0; x < w; ++x) {
                 const std::uint8_t* c = aRamp[pV[x]];
-                PutBlock(dst, x, y, aa, c[0], c[1], c[2]);
+                for (int i = 0; i < aa; ++i, p += 3)
+                    p[0] = c[0], p[1] = c[1], p[2] = c[2];
             }
+            for (int j = 1; j < aa; ++j)
+                std::memcpy(dst.Row(y * aa + j), pFirst, std::size_t(w) * aa * 3);
+            SetPercent(ctx.progress, 10, 100, nRowsDone.fetch_add(1) * 100 / h);
         }
-        if (ctx.AbortRequested()) break;
-        SetPercent(ctx.progress, 10, 100, y * 100 / h);
-    }
+    });
     ReleaseForceFieldRam(pFF);
     // The frame is laid also after an abort, so a stopped picture still has one.
     // A shape number this build does not know (from a preset) draws none.

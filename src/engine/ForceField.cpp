@@ -5,9 +5,11 @@
 #include "RenderContext.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "base/ThreadPool.h"
 #include "imaging/DADC.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -51,9 +53,19 @@ void NormaliseTable(int iLow, int iHigh, std::uint8_t* pTable) {
     }
 }
 
+// Maps are cut into this many bytes a band when a pass needs no rows.
+constexpr int MAP_BAND_BYTES = 1 << 16;
+
 void MapThrough(std::uint8_t* pFF, std::size_t n, const std::uint8_t* pTable) {
-    for (std::size_t i = 0; i < n; ++i)
-        pFF[i] = pTable[pFF[i]];
+    const std::size_t nBlocks = (n + MAP_BAND_BYTES - 1) / MAP_BAND_BYTES;
+    ForEachRowBand(
+        int(std::min<std::size_t>(nBlocks, 1u << 30)),
+        [&](int b0, int b1) {
+            const std::size_t i1 = std::min(n, std::size_t(b1) * MAP_BAND_BYTES);
+            for (std::size_t i = std::size_t(b0) * MAP_BAND_BYTES; i < i1; ++i)
+                pFF[i] = pTable[pFF[i]];
+        },
+        4);
 }
 
 // The smallest and largest of many bytes: marking each value seen keeps the
@@ -64,6 +76,12 @@ public:
     void Add(const std::uint8_t* p, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)
             m_Seen[p[i]] = 1;
+    }
+    // What another range saw, as if added here: bands of one pass keep their
+    // own ranges and join them, so the result does not depend on the bands.
+    void Add(const CByteRange& other) {
+        for (int v = 0; v < 256; ++v)
+            m_Seen[v] |= other.m_Seen[v];
     }
     // False when nothing was added.
     bool Get(int& iLow, int& iHigh) const {
@@ -82,7 +100,18 @@ private:
 
 void FindRange(const std::uint8_t* pFF, std::size_t n, int& iLow, int& iHigh) {
     CByteRange range;
-    range.Add(pFF, n);
+    std::mutex mutex;
+    const std::size_t nBlocks = (n + MAP_BAND_BYTES - 1) / MAP_BAND_BYTES;
+    ForEachRowBand(
+        int(std::min<std::size_t>(nBlocks, 1u << 30)),
+        [&](int b0, int b1) {
+            CByteRange band;
+            const std::size_t i0 = std::size_t(b0) * MAP_BAND_BYTES;
+            band.Add(pFF + i0, std::min(n, std::size_t(b1) * MAP_BAND_BYTES) - i0);
+            std::lock_guard lock(mutex);
+            range.Add(band);
+        },
+        4);
     if (!range.Get(iLow, iHigh)) iLow = iHigh = 0;
 }
 
@@ -91,40 +120,46 @@ void FindRange(const std::uint8_t* pFF, std::size_t n, int& iLow, int& iHigh) {
 // kept up to date as the square moves down, and a prefix sum over them gives
 // each row's box sums. fn(y, pPrefix, iRows) receives the prefix sums of the
 // column sums (pPrefix[x] = sum of columns 0..x-1) and the number of rows in
-// reach. Stops and answers false on abort.
+// reach; it is called from several threads at once, one band of rows each
+// (the sums are exact, so a band that starts its columns afresh gets the same
+// ones). Stops and answers false on abort.
 template <class TSum, class FRow>
 bool ForEachBoxRow(const std::uint8_t* pIn, SIZE sz, int R, CRenderContext* pProgress, FRow fn) {
     const int w = sz.cx, h = sz.cy;
-    std::vector<std::uint32_t> vCol(std::size_t(w), 0);
-    std::vector<TSum> vPrefix(std::size_t(w) + 1, 0);
-    auto AddRow = [&](int y, bool bAdd) {
-        const std::uint8_t* p = pIn + std::size_t(y) * std::size_t(w);
-        std::uint32_t* c = vCol.data();
-        if (bAdd)
-            for (int x = 0; x < w; ++x)
-                c[x] += p[x];
-        else
-            for (int x = 0; x < w; ++x)
-                c[x] -= p[x];
-    };
-    for (int y = 0; y <= std::min(R, h - 1); ++y)
-        AddRow(y, true);
-    for (int y = 0; y < h; ++y) {
-        if (y > 0) {
-            if (y + R < h) AddRow(y + R, true);
-            if (y - R - 1 >= 0) AddRow(y - R - 1, false);
+    std::atomic<bool> bStopped{false};
+    ForEachRowBand(h, [&](int y0, int y1) {
+        std::vector<std::uint32_t> vCol(std::size_t(w), 0);
+        std::vector<TSum> vPrefix(std::size_t(w) + 1, 0);
+        auto AddRow = [&](int y, bool bAdd) {
+            const std::uint8_t* p = pIn + std::size_t(y) * std::size_t(w);
+            std::uint32_t* c = vCol.data();
+            if (bAdd)
+                for (int x = 0; x < w; ++x)
+                    c[x] += p[x];
+            else
+                for (int x = 0; x < w; ++x)
+                    c[x] -= p[x];
+        };
+        for (int y = std::max(y0 - R, 0); y <= std::min(y0 + R, h - 1); ++y)
+            AddRow(y, true);
+        for (int y = y0; y < y1; ++y) {
+            if (y > y0) {
+                if (y + R < h) AddRow(y + R, true);
+                if (y - R - 1 >= 0) AddRow(y - R - 1, false);
+            }
+            const int iRows = std::min(y + R, h - 1) - std::max(y - R, 0) + 1;
+            TSum s = 0;
+            for (int x = 0; x < w; ++x) {
+                vPrefix[std::size_t(x)] = s;
+                s += vCol[std::size_t(x)];
+            }
+            vPrefix[std::size_t(w)] = s;
+            fn(y, vPrefix.data(), iRows);
+            if (bStopped.load(std::memory_order_relaxed)) return;
+            if (Aborted(pProgress)) return bStopped.store(true);
         }
-        const int iRows = std::min(y + R, h - 1) - std::max(y - R, 0) + 1;
-        TSum s = 0;
-        for (int x = 0; x < w; ++x) {
-            vPrefix[std::size_t(x)] = s;
-            s += vCol[std::size_t(x)];
-        }
-        vPrefix[std::size_t(w)] = s;
-        fn(y, vPrefix.data(), iRows);
-        if (Aborted(pProgress)) return false;
-    }
-    return true;
+    });
+    return !bStopped.load();
 }
 
 // True when the clipped box sums of radius R fit 32 bits.
@@ -152,7 +187,6 @@ template <class TSum>
 bool BoxMeans(const std::uint8_t* pIn, std::uint8_t* pOut, SIZE sz, int R,
               CRenderContext* pProgress, int& iLow, int& iHigh) {
     const int w = sz.cx;
-    CByteRange range;
     // Columns whose square is not clipped left or right.
     const int xIn0 = std::min(R, w), xIn1 = std::max(xIn0, w - R);
     const bool bOk =
@@ -180,9 +214,8 @@ bool BoxMeans(const std::uint8_t* pIn, std::uint8_t* pOut, SIZE sz, int R,
             }
             for (int x = std::max(xIn1, xIn0); x < w; ++x)
                 Edge(x);
-            range.Add(pRow, std::size_t(w));
         });
-    range.Get(iLow, iHigh);
+    if (bOk) FindRange(pOut, Pixels(sz), iLow, iHigh);
     return bOk;
 }
 
@@ -242,10 +275,14 @@ void DiffImpl(std::uint8_t*& pFF, SIZE sz, bool bInvert, CRenderContext* pProgre
         ZLog(LOG_PENDING, "SFF:Could not created diffed force field");
         return;
     }
-    for (int y = 0; y < sz.cy; ++y) {
-        DiffRow(pFF, pNew, sz, y, bInvert);
-        if (Aborted(pProgress)) return ReleaseBoth(pFF, pNew);
-    }
+    std::atomic<bool> bStopped{false};
+    ForEachRowBand(sz.cy, [&](int y0, int y1) {
+        for (int y = y0; y < y1 && !bStopped.load(std::memory_order_relaxed); ++y) {
+            DiffRow(pFF, pNew, sz, y, bInvert);
+            if (Aborted(pProgress)) bStopped.store(true);
+        }
+    });
+    if (bStopped.load()) return ReleaseBoth(pFF, pNew);
     int iLow, iHigh;
     const std::size_t n = Pixels(sz);
     FindRange(pNew, n, iLow, iHigh);
@@ -410,21 +447,29 @@ std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
             dist[i][v] = static_cast<std::uint16_t>(std::abs(v - rgb[i]));
 
     CByteRange range;
-    for (int y = 0; y < sz.cy; ++y) {
-        const std::uint8_t* p = pDC->Row(y); // blue, green, red
-        std::uint8_t* o = pFF + std::size_t(y) * std::size_t(w);
-        if (bNeutral) {
-            for (int x = 0; x < w; ++x, p += 3)
-                o[x] = static_cast<std::uint8_t>((p[0] + p[1] + p[2]) / 3);
-        } else {
-            for (int x = 0; x < w; ++x, p += 3)
-                o[x] = selection[dist[2][p[0]] + dist[1][p[1]] + dist[0][p[2]]];
+    std::mutex mutex;
+    std::atomic<bool> bStopped{false};
+    ForEachRowBand(sz.cy, [&](int y0, int y1) {
+        CByteRange band;
+        for (int y = y0; y < y1 && !bStopped.load(std::memory_order_relaxed); ++y) {
+            const std::uint8_t* p = pDC->Row(y); // blue, green, red
+            std::uint8_t* o = pFF + std::size_t(y) * std::size_t(w);
+            if (bNeutral) {
+                for (int x = 0; x < w; ++x, p += 3)
+                    o[x] = static_cast<std::uint8_t>((p[0] + p[1] + p[2]) / 3);
+            } else {
+                for (int x = 0; x < w; ++x, p += 3)
+                    o[x] = selection[dist[2][p[0]] + dist[1][p[1]] + dist[0][p[2]]];
+            }
+            band.Add(o, std::size_t(w));
+            if (Aborted(pProgress)) bStopped.store(true);
         }
-        range.Add(o, std::size_t(w));
-        if (Aborted(pProgress)) {
-            ReleaseForceFieldRam(pFF);
-            return nullptr;
-        }
+        std::lock_guard lock(mutex);
+        range.Add(band);
+    });
+    if (bStopped.load()) {
+        ReleaseForceFieldRam(pFF);
+        return nullptr;
     }
     int iLow, iHigh;
     range.Get(iLow, iHigh);
@@ -537,36 +582,59 @@ void ApplyFFFilter(std::uint8_t* pOut, const std::uint8_t* pIn, SIZE sz, const s
         return;
     }
     const int iSpan = iLargest - iSmallest;
+    // The scaled response of every sum the mask can give: a look-up instead
+    // of a division per pixel.
+    std::vector<std::uint8_t> vScale(std::size_t(iSpan) + 1);
+    for (int i = 0; i <= iSpan; ++i)
+        vScale[std::size_t(i)] = static_cast<std::uint8_t>(i * 255 / iSpan);
     const int hc = c / 2;
-    std::vector<const std::uint8_t*> vRows(vCells.size());
+    const int xIn0 = std::min(hc, w), xIn1 = std::max(xIn0, w - hc);
     CByteRange range;
-    for (int y = 0; y < h; ++y) {
-        for (std::size_t k = 0; k < vCells.size(); ++k)
-            vRows[k] = pIn + std::size_t(std::clamp(y + vCells[k].dy, 0, h - 1)) * std::size_t(w);
-        std::uint8_t* o = pOut + std::size_t(y) * std::size_t(w);
-        auto Store = [&](int x, int s) {
-            o[x] = static_cast<std::uint8_t>((s - iSmallest) * 255 / iSpan);
-        };
-        auto Clamped = [&](int x) {
-            int s = 0;
+    std::mutex mutex;
+    std::atomic<bool> bStopped{false};
+    // Rows are independent: bands of them run on every core. Within a row the
+    // sums are built cell by cell over the whole row (integer products, so
+    // the order does not change them), which the compiler turns into vector
+    // code; only the columns where the mask reaches past the border are
+    // summed pixel by pixel with clamping.
+    ForEachRowBand(h, [&](int y0, int y1) {
+        std::vector<const std::uint8_t*> vRows(vCells.size());
+        std::vector<int> vAcc(std::size_t(w), 0);
+        CByteRange band;
+        for (int y = y0; y < y1 && !bStopped.load(std::memory_order_relaxed); ++y) {
             for (std::size_t k = 0; k < vCells.size(); ++k)
-                s += vCells[k].k * vRows[k][std::clamp(x + vCells[k].dx, 0, w - 1)];
-            Store(x, s);
-        };
-        const int xIn0 = std::min(hc, w), xIn1 = std::max(xIn0, w - hc);
-        for (int x = 0; x < xIn0; ++x)
-            Clamped(x);
-        for (int x = xIn0; x < xIn1; ++x) {
-            int s = 0;
-            for (std::size_t k = 0; k < vCells.size(); ++k)
-                s += vCells[k].k * vRows[k][x + vCells[k].dx];
-            Store(x, s);
+                vRows[k] =
+                    pIn + std::size_t(std::clamp(y + vCells[k].dy, 0, h - 1)) * std::size_t(w);
+            std::uint8_t* o = pOut + std::size_t(y) * std::size_t(w);
+            auto Clamped = [&](int x) {
+                int sum = 0;
+                for (std::size_t k = 0; k < vCells.size(); ++k)
+                    sum += vCells[k].k * vRows[k][std::clamp(x + vCells[k].dx, 0, w - 1)];
+                o[x] = vScale[std::size_t(sum - iSmallest)];
+            };
+            for (int x = 0; x < xIn0; ++x)
+                Clamped(x);
+            if (xIn1 > xIn0) {
+                int* __restrict pAcc = vAcc.data();
+                std::fill(pAcc + xIn0, pAcc + xIn1, 0);
+                for (std::size_t k = 0; k < vCells.size(); ++k) {
+                    const int iK = vCells[k].k;
+                    const std::uint8_t* __restrict pRow = vRows[k] + vCells[k].dx;
+                    for (int x = xIn0; x < xIn1; ++x)
+                        pAcc[x] += iK * pRow[x];
+                }
+                for (int x = xIn0; x < xIn1; ++x)
+                    o[x] = vScale[std::size_t(pAcc[x] - iSmallest)];
+            }
+            for (int x = xIn1; x < w; ++x)
+                Clamped(x);
+            band.Add(o, std::size_t(w));
+            if (Aborted(pProgress)) bStopped.store(true);
         }
-        for (int x = xIn1; x < w; ++x)
-            Clamped(x);
-        range.Add(o, std::size_t(w));
-        if (Aborted(pProgress)) return;
-    }
+        std::lock_guard lock(mutex);
+        range.Add(band);
+    });
+    if (bStopped.load()) return;
     int iLow, iHigh;
     range.Get(iLow, iHigh);
     NormaliseForceField(pOut, sz, iLow, iHigh);

@@ -7,10 +7,12 @@
 #include "base/CLocale.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
 #include "imaging/DADC.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -544,22 +546,27 @@ bool AAMixBlit(CDADC* pdcDrw, const CDADC* pdcFil, const CDADC* pdcIn, const CMi
 
     SetStatusText(pProgress, L == 1 ? "Mixing..." : "Anti-alias...");
     try {
-        std::vector<std::uint16_t> vSum(L > 1 ? std::size_t(w) * L * 3 : 0);
-        std::optional<CRowWeights> weights;
-        if (bMix) weights.emplace(w, h, *pMix);
-        CConstBlend constBlend;
-        for (int y = 0; y < h; ++y) {
-            std::uint8_t* pDst = pdcDrw->Row(y);
-            AverageRow(L, pDst, *pdcFil, y, w, vSum.data());
-            if (bMix) {
-                double a = 0.0;
-                if (weights->RowConstant(y, a))
-                    constBlend.Blend(pDst, pdcIn->Row(y), a, w);
-                else
-                    BlendRow(pDst, pdcIn->Row(y), weights->ForRow(y), w);
+        // Each destination row comes from its own source rows and original
+        // row alone, so bands of rows run on every core with the same bytes.
+        std::atomic<int> nRowsDone{0};
+        ForEachRowBand(h, [&](int y0, int y1) {
+            std::vector<std::uint16_t> vSum(L > 1 ? std::size_t(w) * L * 3 : 0);
+            std::optional<CRowWeights> weights;
+            if (bMix) weights.emplace(w, h, *pMix);
+            CConstBlend constBlend;
+            for (int y = y0; y < y1; ++y) {
+                std::uint8_t* pDst = pdcDrw->Row(y);
+                AverageRow(L, pDst, *pdcFil, y, w, vSum.data());
+                if (bMix) {
+                    double a = 0.0;
+                    if (weights->RowConstant(y, a))
+                        constBlend.Blend(pDst, pdcIn->Row(y), a, w);
+                    else
+                        BlendRow(pDst, pdcIn->Row(y), weights->ForRow(y), w);
+                }
+                SetPercent(pProgress, 0, 100, nRowsDone.fetch_add(1) * 100 / h);
             }
-            SetPercent(pProgress, 0, 100, y * 100 / h);
-        }
+        });
     } catch (const std::bad_alloc&) {
         ZLog(LOG_PENDING, "AAMixBlit: not enough memory for %d x %d pixels\n", w, h);
         SetStatusText(pProgress, "");
