@@ -109,7 +109,7 @@ std::string DefaultUserFolder() {
     return UserBaseFolder("XDG_DATA_HOME", ".local/share") + "/zarfex";
 }
 
-bool SetUpFolders(CFolders& folders) {
+bool SetUpFolders(CFolders& folders, const std::string& szStoredMainDir) {
     bool bOk = true;
     folders.szConfigDir = ZarfexConfigFolder();
     folders.szDocumentsDir = FindDocumentsFolder();
@@ -137,6 +137,11 @@ bool SetUpFolders(CFolders& folders) {
         ZLog(LOG_ERROR, "Could not create sub directory:\n<%s>.", folders.szPresetsDir.c_str());
 
     folders.szMainDir = FindMainFolder();
+    // A plug-in start comes from the paint program, whose environment may lack
+    // what pointed a normal start at the data.
+    if (!FolderExists(folders.szMainDir + "/ReadOnlyData") && !szStoredMainDir.empty() &&
+        FolderExists(szStoredMainDir + "/ReadOnlyData"))
+        folders.szMainDir = StripTrailingSlashes(szStoredMainDir);
     folders.szReadOnlyDir = folders.szMainDir + "/ReadOnlyData";
     folders.szTexturesDir = folders.szReadOnlyDir + "/Textures";
     std::string szCwd = CurrentFolder();

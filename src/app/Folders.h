@@ -17,8 +17,10 @@ struct CFolders {
 };
 
 // Finds and creates the folders. Missing read-only data is reported and start-up
-// goes on; false only when no usable temporary folder could be made.
-bool SetUpFolders(CFolders& folders);
+// goes on; false only when no usable temporary folder could be made. When the
+// data folder found from the program's location holds no read-only data but
+// szStoredMainDir (the one a normal start recorded) does, that one is used.
+bool SetUpFolders(CFolders& folders, const std::string& szStoredMainDir = {});
 
 // The process-wide folders, filled by the program's start-up.
 CFolders& TheFolders();

@@ -208,12 +208,22 @@ bool StoreWindowPlacement(CAppSettings& s, EPlacementReport eReport, const RECT&
 bool StartApplication(CAppSettings& settings, CFolders& folders, const CStartOptions& options) {
     ReadSettings(settings, FindDocumentsFolder(), options.isValidEffectType,
                  options.iDefaultEffectType);
-    const bool bFolders = SetUpFolders(folders);
+    const bool bFolders =
+        SetUpFolders(folders, options.bPluginMode ? settings.szMainDir : std::string());
     // The data folder is found beside the program; the stored one is kept up to date.
     settings.szMainDir = folders.szMainDir;
     if (bFolders && settings.bLoggingOn) StartProgramLog(folders.szTempDir, options.pszVersion);
-    ZLog(LOG_TRACE, "Not running as ADOBE PI\n");
-    if (bFolders) DelDirContents(folders.szTempDir.c_str(), "*.TMP");
+    if (options.bPluginMode) {
+        ZLog(LOG_TRACE, "Running as ADOBE PI\n");
+        // Only when neither the program's location nor a normal start's record
+        // leads to the data can a normal start help.
+        if (!FolderExists(folders.szReadOnlyDir))
+            ZLog(LOG_ERROR, "Please run Zarfex as a standalone program at least once\nbefore "
+                            "using it as a plugin.");
+    } else {
+        ZLog(LOG_TRACE, "Not running as ADOBE PI\n");
+        if (bFolders) DelDirContents(folders.szTempDir.c_str(), "*.TMP");
+    }
     if (options.afterFolders) {
         // A temporary folder that was refused is handed on as none at all.
         CFolders usable = folders;

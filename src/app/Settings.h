@@ -89,6 +89,9 @@ struct CStartOptions {
     EffectTypeCheck isValidEffectType;
     int iDefaultEffectType = 0;
     const char* pszVersion = "Zarfex V13 PRO";
+    // The plug-in back end: the temporary folder keeps its files (the exchange
+    // files are there), and the data folder a normal start recorded is a fallback.
+    bool bPluginMode = false;
     // Called once the folders are set up and the temporary folder is cleared: the
     // document layer points its image cache at the temporary folder and sets its size.
     // A temporary folder that could not be made is passed as an empty path.

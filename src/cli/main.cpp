@@ -28,7 +28,7 @@ constexpr const char* USAGE =
     "  variations IN -p P -n N -o DIR  variations on a preset (F8)\n"
     "  replay IN --script S -o DIR     play the program's keys on an image\n"
     "  batch IN_DIR -o OUT_DIR         one effect, preset or wizard over a folder\n"
-    "  plugin folder        print (and create) the plug-in exchange folder\n"
+    "  plugin folder|status|install|remove   the GIMP plug-in and its exchange folder\n"
     "\n"
     "Run 'zarfex-cli COMMAND --help' for the options of a command.\n";
 

@@ -412,6 +412,7 @@ bool CMivoApp::RunCommand(int iId) {
         return true;
     }
     if (iId == ID_COPY_PASTE_INTERNAL) return OnCopyPasteInternal(), true;
+    if (iId == ID_SAVE_TO_HOST) return SaveToHost(*pDoc), true;
     using PFNDocCommand = void (*)(CZarfFilterDoc&);
     static const std::pair<int, PFNDocCommand> s_aDocCommands[] = {
         {ID_FILE_SAVE, [](CZarfFilterDoc& d) { d.OnFileSave(); }},

@@ -55,6 +55,7 @@ enum : int {
     ID_TWIDDLE = 32861,
     ID_PASTE_RESIZED = 32863,
     ID_AREA_SELECTION = 1019,
+    ID_SAVE_TO_HOST = 32869,
 };
 
 // The view-size commands.
@@ -83,6 +84,13 @@ public:
     // Running as a host program's editor (no recent-file entries, no wizard).
     bool IsHostEditor() const { return m_bHostEditor; }
     void SetHostEditor(bool b) { m_bHostEditor = b; }
+    // Makes the application the host's editor; saving an image for the host
+    // (its command, the close question's Yes) then goes through pfnSave.
+    void SetHostSave(std::function<bool(CZarfFilterDoc&)> pfnSave) {
+        m_pfnHostSave = std::move(pfnSave);
+        m_bHostEditor = true;
+    }
+    bool SaveToHost(CZarfFilterDoc& doc) { return m_pfnHostSave && m_pfnHostSave(doc); }
 
     // Documents.
     const std::vector<std::unique_ptr<CZarfFilterDoc>>& Documents() const { return m_Docs; }
@@ -161,6 +169,7 @@ private:
     int m_iPasteCounter = 1;
     double m_dPasteResizePercent = 100.0;
     bool m_bHostEditor = false;
+    std::function<bool(CZarfFilterDoc&)> m_pfnHostSave;
     bool m_bGuidance = true;
     bool m_bInTick = false;
     int m_iPendingGuidance = 0;    // the image index whose guidance is due, 0 none

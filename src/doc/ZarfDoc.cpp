@@ -517,6 +517,8 @@ bool CZarfFilterDoc::SaveModified() {
     if (m_iCurrImage == 0 || !m_bModified) return true;
     if (m_App.IsHostEditor()) {
         const int r = QuestionWithCancel("Save this image to Scenara program?\n");
+        // A save that failed keeps the document open, so the picture is not lost.
+        if (r == IDYES) return m_App.SaveToHost(*this);
         return r != IDCANCEL;
     }
     if (!GetSavedAs(m_iCurrImage).szFile.empty()) return true;

@@ -14,6 +14,7 @@
 #include "dialogs2/NewGradientDialog.h"
 #include "dialogs2/ProOptionsDialog.h"
 #include "doc/MivoApp.h"
+#include "host/PluginInstaller.h"
 #include "imaging/DADC.h"
 #include "imaging/ImageFiles.h"
 
@@ -436,8 +437,7 @@ bool CMainFrame::RunFrameCommand(int iId) {
         NewGradientImage();
         return true;
     case 32872:
-        Message("Installing Zarfex as a plug-in of paint programs is not available in this "
-                "version.");
+        OfferPluginInstall(m_App.Settings(), FindPluginSource());
         return true;
     default:
         return false;
