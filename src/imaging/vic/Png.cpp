@@ -7,9 +7,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "base/ThreadPool.h"
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace vic::detail {
 
@@ -232,51 +237,80 @@ private:
 
 // ---- writing ----
 
-struct CPngWrite {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    Bytes* pOut = nullptr;
-    char szError[200] = {};
+// Rows are filtered and compressed in bands of this many rows, each band on
+// whichever thread takes it, and the bands' deflate data joined into one
+// stream. The band size is fixed, so the file is the same bytes for any number
+// of threads.
+constexpr int PNG_BAND_ROWS = 64;
+
+struct CPngBand {
+    Bytes vData;               // raw deflate data, ending on a byte boundary
+    std::uint32_t uAdler = 1;  // of the band's filtered rows
+    std::size_t nRawBytes = 0; // filtered bytes the band holds
+    bool bOk = false;
 };
 
-void OnWriteError(png_structp png, png_const_charp pszMsg) {
-    auto* s = static_cast<CPngWrite*>(png_get_error_ptr(png));
-    std::snprintf(s->szError, sizeof s->szError, "%s", pszMsg ? pszMsg : "PNG error");
-    png_longjmp(png, 1);
-}
-
-void OnWrite(png_structp png, png_bytep pData, std::size_t nLen) {
-    auto* s = static_cast<CPngWrite*>(png_get_io_ptr(png));
+// One band: each row as filter byte 1 (left neighbour) and red, green, blue
+// less the pixel to the left. Speed first: photos are written far more often
+// than archived, and the left-neighbour filter alone with run-length deflate
+// at level 1 writes a 12-megapixel photo about 2.7 times faster than level 3
+// with every filter tried on every row, for files about a tenth larger. A band
+// other than the last ends with a sync flush (byte-aligned, not final), so the
+// next band's blocks follow it in the same stream.
+void CompressBand(const CVicImage& img, int y0, int y1, bool bLast, CPngBand& band) {
+    const std::size_t nRow = std::size_t(img.iWidth) * 3 + 1;
+    std::vector<std::uint8_t> vRow(nRow);
+    z_stream z{};
+    // Raw deflate: the stream's header and checksum are written once for all bands.
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
+    band.vData.resize(deflateBound(&z, uLong(nRow * std::size_t(y1 - y0))) + 16);
+    z.next_out = band.vData.data();
+    z.avail_out = uInt(band.vData.size());
     bool bOk = true;
-    try {
-        s->pOut->insert(s->pOut->end(), pData, pData + nLen);
-    } catch (...) {
-        bOk = false;
+    for (int y = y0; y < y1 && bOk; ++y) {
+        const std::uint8_t* p = img.Row(y); // blue, green, red
+        std::uint8_t* o = vRow.data();
+        o[0] = 1;
+        std::uint8_t prev[3] = {0, 0, 0};
+        for (int x = 0; x < img.iWidth; ++x, p += 3, o += 3) {
+            const std::uint8_t r = p[2], g = p[1], b = p[0];
+            o[1] = std::uint8_t(r - prev[0]), o[2] = std::uint8_t(g - prev[1]);
+            o[3] = std::uint8_t(b - prev[2]);
+            prev[0] = r, prev[1] = g, prev[2] = b;
+        }
+        band.uAdler = std::uint32_t(adler32(band.uAdler, vRow.data(), uInt(nRow)));
+        z.next_in = vRow.data();
+        z.avail_in = uInt(nRow);
+        const int iFlush = y + 1 < y1 ? Z_NO_FLUSH : bLast ? Z_FINISH : Z_SYNC_FLUSH;
+        const int rc = deflate(&z, iFlush);
+        bOk = z.avail_in == 0 && (rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR) &&
+              (iFlush != Z_FINISH || rc == Z_STREAM_END);
     }
-    if (!bOk) png_error(png, "not enough memory");
+    band.vData.resize(band.vData.size() - z.avail_out);
+    // Only the compressed bytes stay while the other bands run.
+    band.vData.shrink_to_fit();
+    band.nRawBytes = nRow * std::size_t(y1 - y0);
+    deflateEnd(&z);
+    band.bOk = bOk;
 }
 
-void OnFlush(png_structp) {}
+void PutU32(Bytes& out, std::uint32_t u) {
+    const std::uint8_t a[4] = {std::uint8_t(u >> 24), std::uint8_t(u >> 16), std::uint8_t(u >> 8),
+                               std::uint8_t(u)};
+    out.insert(out.end(), a, a + 4);
+}
 
-bool WriteRows(CPngWrite* s, const CVicImage* img) {
-    if (setjmp(png_jmpbuf(s->png))) return false;
-    png_set_write_fn(s->png, s, OnWrite, OnFlush);
-    png_set_IHDR(s->png, s->info, png_uint_32(img->iWidth), png_uint_32(img->iHeight), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    // Speed first: photos are written far more often than they are archived.
-    // The left-neighbour filter alone, with run-length deflate, writes a
-    // 12-megapixel photo about 2.7 times faster than level 3 with every
-    // filter tried on every row, for files about a tenth larger.
-    png_set_compression_level(s->png, 1);
-    png_set_filter(s->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_strategy(s->png, Z_RLE);
-    png_write_info(s->png, s->info);
-    png_set_bgr(s->png);
-    for (int y = 0; y < img->iHeight; ++y)
-        png_write_row(s->png, const_cast<png_bytep>(img->Row(y)));
-    png_write_end(s->png, s->info);
-    return true;
+// A chunk: length, type, data, and the CRC of type and data.
+void PutChunk(Bytes& out, const char* pszType, const std::uint8_t* p1, std::size_t n1,
+              const std::uint8_t* p2 = nullptr, std::size_t n2 = 0,
+              const std::uint8_t* p3 = nullptr, std::size_t n3 = 0) {
+    PutU32(out, std::uint32_t(n1 + n2 + n3));
+    const std::size_t nType = out.size();
+    out.insert(out.end(), pszType, pszType + 4);
+    if (n1) out.insert(out.end(), p1, p1 + n1);
+    if (n2) out.insert(out.end(), p2, p2 + n2);
+    if (n3) out.insert(out.end(), p3, p3 + n3);
+    PutU32(out, std::uint32_t(crc32(0, out.data() + nType, uInt(out.size() - nType))));
 }
 
 } // namespace
@@ -293,19 +327,57 @@ int PngDecode(const std::uint8_t* p, std::size_t n, CVicImage& img) {
 
 int PngEncode(const CVicImage& img, Bytes& out) {
     if (img.iBpp != 24) return Fail(VIC_BAD_ARGUMENT, "PNG files are written from 24-bit images");
+    if (img.iWidth < 1 || img.iHeight < 1 || std::size_t(img.iWidth) * 3 + 1 > 0x7FFFFFFF)
+        return Fail(VIC_BAD_ARGUMENT, "PNG: no picture to write");
     out.clear();
-    out.reserve(std::size_t(img.uStride) * std::size_t(img.iHeight) / 2 + 1024);
-    CPngWrite s;
-    s.pOut = &out;
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, OnWriteError, OnWarning);
-    if (s.png) s.info = png_create_info_struct(s.png);
-    bool bOk = s.png && s.info && WriteRows(&s, &img);
-    if (s.png) png_destroy_write_struct(&s.png, s.info ? &s.info : nullptr);
-    if (!bOk) {
+    const int nBands = (img.iHeight + PNG_BAND_ROWS - 1) / PNG_BAND_ROWS;
+    std::vector<CPngBand> vBands;
+    try {
+        vBands.resize(std::size_t(nBands));
+        ForEachRowBand(
+            nBands,
+            [&](int b0, int b1) {
+                for (int b = b0; b < b1; ++b)
+                    CompressBand(img, b * PNG_BAND_ROWS,
+                                 std::min(img.iHeight, (b + 1) * PNG_BAND_ROWS), b + 1 == nBands,
+                                 vBands[std::size_t(b)]);
+            },
+            1);
+        std::size_t nTotal = 0;
+        for (const CPngBand& band : vBands) {
+            if (!band.bOk) return out.clear(), Fail(VIC_WRITE_FAILED, "PNG: cannot compress");
+            nTotal += band.vData.size() + 12;
+        }
+        out.reserve(nTotal + 64);
+        static const std::uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        out.insert(out.end(), SIGNATURE, SIGNATURE + 8);
+        // 8 bits a channel, truecolour, deflate, adaptive filtering, not interlaced.
+        std::uint8_t ihdr[13] = {};
+        for (int i = 0; i < 4; ++i) {
+            ihdr[i] = std::uint8_t(std::uint32_t(img.iWidth) >> (24 - 8 * i));
+            ihdr[4 + i] = std::uint8_t(std::uint32_t(img.iHeight) >> (24 - 8 * i));
+        }
+        ihdr[8] = 8, ihdr[9] = 2;
+        PutChunk(out, "IHDR", ihdr, sizeof ihdr);
+        // The zlib header (32 KB window, fastest level) goes before the first
+        // band's data and the checksum of all rows after the last's.
+        static const std::uint8_t ZLIB_HEADER[2] = {0x78, 0x01};
+        std::uint32_t uAdler = 1;
+        for (std::size_t b = 0; b < vBands.size(); ++b) {
+            const CPngBand& band = vBands[b];
+            uAdler = std::uint32_t(adler32_combine(uAdler, band.uAdler, z_off_t(band.nRawBytes)));
+            std::uint8_t trailer[4] = {};
+            const bool bLast = b + 1 == vBands.size();
+            if (bLast)
+                for (int i = 0; i < 4; ++i)
+                    trailer[i] = std::uint8_t(uAdler >> (24 - 8 * i));
+            PutChunk(out, "IDAT", b == 0 ? ZLIB_HEADER : nullptr, b == 0 ? 2 : 0, band.vData.data(),
+                     band.vData.size(), trailer, bLast ? 4 : 0);
+        }
+        PutChunk(out, "IEND", nullptr, 0);
+    } catch (const std::bad_alloc&) {
         out.clear();
-        return Fail(VIC_WRITE_FAILED, std::string("PNG: ") + (s.szError[0] ? s.szError
-                                                                           : "cannot "
-                                                                             "create the encoder"));
+        return Fail(VIC_NO_MEMORY, "PNG: not enough memory");
     }
     return VIC_OK;
 }
