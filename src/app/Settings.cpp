@@ -72,6 +72,8 @@ void ReadSettings(CAppSettings& s, const std::string& szDocumentsDir,
     s.iPrefFilter = ReadInt("PREF_FILTER", iDefaultEffectType);
     if (isValidEffectType && !isValidEffectType(s.iPrefFilter)) s.iPrefFilter = iDefaultEffectType;
     s.iJpgQuality = ReadInt("JPGQUALITY", 90);
+    s.iThreads = ReadInt("THREADS", 0);
+    if (s.iThreads < 0 || s.iThreads > 64) s.iThreads = 0;
     s.dBorderPercent = ReadReal("BORDER_PERCENT", 0.0);
     s.colBorder = static_cast<COLORREF>(ReadInt("BORDER_COLOR", 16777215));
     s.dVecBorderPercent = ReadReal("VECBORDER_PERCENT", 0.0);
@@ -133,6 +135,7 @@ bool WriteSettings(const CAppSettings& s) {
     Int("AALEVEL", s.iAALevel);
     Int("PREF_FILTER", s.iPrefFilter);
     Int("JPGQUALITY", s.iJpgQuality);
+    Int("THREADS", s.iThreads);
     for (int i = 0; i < MRU_COUNT; ++i)
         Text(MruName(i).c_str(), s.aszMRU[i]);
     Int("MW_LEFT", s.window.iLeft);

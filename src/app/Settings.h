@@ -35,6 +35,7 @@ struct CAppSettings {
     int iAALevel = 2;               // AALEVEL, 1..2
     int iPrefFilter = 0;            // PREF_FILTER
     int iJpgQuality = 90;           // JPGQUALITY
+    int iThreads = 0;               // THREADS, render threads 1..64, 0 one per core
     double dBorderPercent = 0.0;    // BORDER_PERCENT
     COLORREF colBorder = 0xFFFFFF;  // BORDER_COLOR
     double dVecBorderPercent = 0.0; // VECBORDER_PERCENT

@@ -3,6 +3,7 @@
 #include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "base/ThreadPool.h"
 #include "doc/ImageCache.h"
 #include "engine/Pipeline.h"
 #include "engine/Textures.h"
@@ -52,6 +53,7 @@ bool CMivoApp::StartUp(const CStartOptions& options) {
     };
     m_bStarted = StartApplication(m_Settings, m_Folders, opts);
     SetJpgQuality(m_Settings.iJpgQuality);
+    SetRenderThreads(m_Settings.iThreads);
     return m_bStarted;
 }
 

@@ -132,6 +132,9 @@ TEST_F(SettingsTest, StoredValuesAreCorrectedOnReading) {
         {{{"PREF_FILTER", "42"}},
          [](const CAppSettings& s) { EXPECT_EQ(s.iPrefFilter, DEFAULT_EFFECT); }},
         {{{"PREF_FILTER", "12"}}, [](const CAppSettings& s) { EXPECT_EQ(s.iPrefFilter, 12); }},
+        {{{"THREADS", "3"}}, [](const CAppSettings& s) { EXPECT_EQ(s.iThreads, 3); }},
+        {{{"THREADS", "-1"}}, [](const CAppSettings& s) { EXPECT_EQ(s.iThreads, 0); }},
+        {{{"THREADS", "65"}}, [](const CAppSettings& s) { EXPECT_EQ(s.iThreads, 0); }},
     };
     int iCase = 0;
     for (const Case& c : cases) {
