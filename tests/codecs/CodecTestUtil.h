@@ -66,6 +66,22 @@ inline CRgb Decode(int iType, const Bytes& data, int* pRc = nullptr) {
     return out;
 }
 
+// A smooth picture with many colours; odd sizes so rows carry padding and
+// chroma subsampling meets a ragged edge.
+inline vic::CVicImage Gradient(int w, int h) {
+    vic::CVicImage img;
+    vic::AllocImage(img, w, h, 24);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* d = img.Row(y);
+        for (int x = 0; x < w; ++x, d += 3) {
+            d[0] = std::uint8_t(x * 255 / (w - 1));
+            d[1] = std::uint8_t(y * 255 / (h - 1));
+            d[2] = std::uint8_t((x + y) * 127 / (w + h - 2) + 64);
+        }
+    }
+    return img;
+}
+
 // Largest difference of any channel; -1 when the sizes differ.
 inline int MaxDiff(const CRgb& a, const CRgb& b) {
     if (a.iWidth != b.iWidth || a.iHeight != b.iHeight) return -1;

@@ -23,22 +23,6 @@ using namespace codectest;
 
 namespace {
 
-// A smooth picture with many colours; odd sizes so rows carry padding and
-// chroma subsampling meets a ragged edge.
-vic::CVicImage Gradient(int w, int h) {
-    vic::CVicImage img;
-    vic::AllocImage(img, w, h, 24);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* d = img.Row(y);
-        for (int x = 0; x < w; ++x, d += 3) {
-            d[0] = std::uint8_t(x * 255 / (w - 1));
-            d[1] = std::uint8_t(y * 255 / (h - 1));
-            d[2] = std::uint8_t((x + y) * 127 / (w + h - 2) + 64);
-        }
-    }
-    return img;
-}
-
 // Builds a one-strip TIFF in a temporary file with libtiff; fills the tags
 // through pTags and writes the rows given.
 Bytes MakeTiff(std::uint32_t w, std::uint32_t h, const std::function<void(TIFF*)>& pTags,
@@ -316,6 +300,8 @@ TEST(Formats, DamagedFilesAreRefusedOrDecodedWithAWarningInSilence) {
         {"empty TIFF", vic::IMG_TIFF, {}, vic::VIC_CORRUPT},
         {"PNG named .tif", vic::IMG_TIFF, png, vic::VIC_CORRUPT},
         {"TIFF header only", vic::IMG_TIFF, Cut(tiff, 8), vic::VIC_TRUNCATED},
+        // Our writer, like most, puts the directory after the pixels.
+        {"TIFF cut in half", vic::IMG_TIFF, Cut(tiff, tiff.size() / 2), vic::VIC_TRUNCATED},
         {"TIFF whole", vic::IMG_TIFF, HandTiff(64, 48, 64 * 48), vic::VIC_OK},
         {"TIFF over the budget", vic::IMG_TIFF, HandTiff(70000, 1, 10), vic::VIC_TOO_BIG},
         {"uncompressed TIFF without its rows", vic::IMG_TIFF, HandTiff(64, 48, 1000),

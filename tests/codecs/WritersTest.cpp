@@ -22,21 +22,6 @@ using namespace codectest;
 
 namespace {
 
-// A smooth picture with many colours; odd width so rows carry padding.
-vic::CVicImage Gradient(int w, int h) {
-    vic::CVicImage img;
-    vic::AllocImage(img, w, h, 24);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* d = img.Row(y);
-        for (int x = 0; x < w; ++x, d += 3) {
-            d[0] = std::uint8_t(x * 255 / (w - 1));
-            d[1] = std::uint8_t(y * 255 / (h - 1));
-            d[2] = std::uint8_t((x + y) * 127 / (w + h - 2) + 64);
-        }
-    }
-    return img;
-}
-
 class CTempDir {
 public:
     CTempDir() {

@@ -102,9 +102,8 @@ int HeifDecode(const std::uint8_t* p, std::size_t n, CVicImage& img) {
     CHandlePtr handle;
     CFileInfo info;
     int rc = OpenPrimary(p, n, ctx, handle, info);
+    if (rc == VIC_OK) rc = CheckDecodeTarget(img, info);
     if (rc != VIC_OK) return rc;
-    if (img.iWidth != info.iWidth || img.iHeight != info.iHeight || img.iBpp != 24)
-        return Fail(VIC_BAD_ARGUMENT, "the image does not have the file's size and depth");
     const bool bAlpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     std::unique_ptr<heif_decoding_options, COptionsDeleter> pOptions(heif_decoding_options_alloc());
     if (!pOptions) return Fail(VIC_NO_MEMORY, "not enough memory for libheif");
@@ -155,8 +154,13 @@ int HeifEncode(const CVicImage& img, bool bAv1, int iQuality, Bytes& out) {
     std::unique_ptr<heif_encoder, CEncoderDeleter> encoder(pEncoder);
     if (err.code != heif_error_Ok || !encoder) return HeifFail(err, "no encoder");
     heif_encoder_set_lossy_quality(encoder.get(), iQuality);
-    // The HEVC encoder reports every frame on stderr unless told otherwise.
-    if (!bAv1) heif_encoder_set_parameter(encoder.get(), "x265:log-level", "none");
+    if (!bAv1) {
+        // The HEVC encoder reports every frame on stderr unless told otherwise.
+        heif_encoder_set_parameter(encoder.get(), "x265:log-level", "none");
+        // libheif's default x265 preset ("slow") takes about 19 s of CPU on a
+        // 12-megapixel photo; "ultrafast" about 2.3 s, as long as AV1 takes.
+        heif_encoder_set_parameter(encoder.get(), "preset", "ultrafast");
+    }
     heif_image* pImage = nullptr;
     err = heif_image_create(img.iWidth, img.iHeight, heif_colorspace_RGB,
                             heif_chroma_interleaved_RGB, &pImage);

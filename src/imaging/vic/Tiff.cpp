@@ -160,8 +160,14 @@ int OpenForReading(const std::uint8_t* p, std::size_t n, CTiffIo& io, CTiffPtr& 
     io.nSize = n;
     tif = OpenTiff(io, "r");
     if (!tif) {
-        // libtiff reads the first directory on opening: a short file fails here.
+        // libtiff reads the first directory on opening: a short file fails here,
+        // and so does one cut before the directory its header points to.
         if (n < 16) return Fail(VIC_TRUNCATED, "file is incomplete: the TIFF header ends early");
+        const bool bLittle = p[0] == 'I';
+        const std::uint32_t uIfd =
+            bLittle ? Le32(p + 4) : (std::uint32_t(p[4]) << 24) | (p[5] << 16) | (p[6] << 8) | p[7];
+        if (p[2] + p[3] == 42 && uIfd >= n)
+            return Fail(VIC_TRUNCATED, "file is incomplete: the TIFF directory lies past its end");
         return LibraryError(io, VIC_CORRUPT, "cannot read the file");
     }
     std::uint32_t w = 0, h = 0;
@@ -292,9 +298,8 @@ int TiffDecode(const std::uint8_t* p, std::size_t n, CVicImage& img) {
     CTiffPtr tif;
     CFileInfo info;
     int rc = OpenForReading(p, n, io, tif, info);
+    if (rc == VIC_OK) rc = CheckDecodeTarget(img, info);
     if (rc != VIC_OK) return rc;
-    if (img.iWidth != info.iWidth || img.iHeight != info.iHeight || img.iBpp != 24)
-        return Fail(VIC_BAD_ARGUMENT, "the image does not have the file's size and depth");
     if (Read16BitStrips(tif.get(), io, img)) {
         if (io.iErrors)
             Warn(std::string("TIFF data damaged (") + io.szError +

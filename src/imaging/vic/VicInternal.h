@@ -44,6 +44,13 @@ inline std::uint8_t OverWhite(unsigned c, unsigned a) {
     return std::uint8_t((c * a + 255u * (255u - a) + 127u) / 255u);
 }
 
+// VIC_OK when a decoder's target has the size and depth the file's info gave.
+inline int CheckDecodeTarget(const CVicImage& img, const CFileInfo& info) {
+    if (img.iWidth == info.iWidth && img.iHeight == info.iHeight && img.iBpp == info.iBpp)
+        return VIC_OK;
+    return Fail(VIC_BAD_ARGUMENT, "the image does not have the file's size and depth");
+}
+
 // Per-format entry points. Info validates the header, the pixel budget and,
 // for uncompressed data, that the file holds every row. Decode fills an image
 // already allocated at the size and depth Info gave.

@@ -51,10 +51,7 @@ struct CIdecDeleter {
     void operator()(WebPIDecoder* p) const { WebPIDelete(p); }
 };
 
-} // namespace
-
-int WebpInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info) {
-    WebPBitstreamFeatures f;
+int ReadInfo(const std::uint8_t* p, std::size_t n, WebPBitstreamFeatures& f, CFileInfo& info) {
     const int rc = ReadFeatures(p, n, f);
     if (rc != VIC_OK) return rc;
     info.iWidth = f.width;
@@ -64,12 +61,19 @@ int WebpInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info) {
     return VIC_OK;
 }
 
+} // namespace
+
+int WebpInfo(const std::uint8_t* p, std::size_t n, CFileInfo& info) {
+    WebPBitstreamFeatures f;
+    return ReadInfo(p, n, f, info);
+}
+
 int WebpDecode(const std::uint8_t* p, std::size_t n, CVicImage& img) {
     WebPBitstreamFeatures f;
-    int rc = ReadFeatures(p, n, f);
+    CFileInfo info;
+    int rc = ReadInfo(p, n, f, info);
+    if (rc == VIC_OK) rc = CheckDecodeTarget(img, info);
     if (rc != VIC_OK) return rc;
-    if (img.iWidth != f.width || img.iHeight != f.height || img.iBpp != 24)
-        return Fail(VIC_BAD_ARGUMENT, "the image does not have the file's size and depth");
     // Decoded top-down into our own buffer; rows never reached stay grey and opaque.
     const int iChannels = f.has_alpha ? 4 : 3;
     const std::size_t nStride = std::size_t(f.width) * std::size_t(iChannels);
@@ -125,9 +129,11 @@ int WebpEncode(const CVicImage& img, int iQuality, Bytes& out) {
     WebPConfig config;
     if (!WebPConfigInit(&config)) return Fail(VIC_UNSUPPORTED, "WebP: library mismatch");
     if (iQuality == 100) {
-        // Lossless at the library's default effort.
-        config.lossless = 1;
-        config.quality = 75;
+        // Lossless at effort level 1 of 9: on a 12-megapixel photo 2.9 s of CPU
+        // for 5.8 MB, where the library's default (level 6) takes 8.5 s for
+        // 5.1 MB.
+        if (!WebPConfigLosslessPreset(&config, 1))
+            return Fail(VIC_UNSUPPORTED, "WebP: library mismatch");
     } else {
         config.quality = float(iQuality);
     }
