@@ -1,6 +1,6 @@
 // Makes the benchmark's 12-megapixel photo (4000 x 3000) from the bundled
-// sample by the library's own interpolating resize, and writes it in the five
-// formats: make_photo <sample.png> <output folder>.
+// sample by the library's own interpolating resize, and writes it in every
+// format (WebP both lossy and lossless): make_photo <sample.png> <output folder>.
 #include "imaging/vic/VicImage.h"
 
 #include <cstdio>
@@ -35,7 +35,12 @@ int main(int argc, char** argv) {
                 {vic::IMG_JPG, "jpg", 90},
                 {vic::IMG_BMP, "bmp", 1},
                 {vic::IMG_TGA, "tga", 1},
-                {vic::IMG_PCX, "pcx", 0}};
+                {vic::IMG_PCX, "pcx", 0},
+                {vic::IMG_WEBP, "webp", 90},
+                {vic::IMG_WEBP, "lossless.webp", 100},
+                {vic::IMG_TIFF, "tif", 0},
+                {vic::IMG_HEIF, "heic", 90},
+                {vic::IMG_AVIF, "avif", 90}};
     for (const auto& o : outs) {
         const std::string path = std::string(argv[2]) + "/photo-12mp." + o.pszExt;
         rc = vic::SaveFile(o.iType, path.c_str(), photo, o.iOption);
