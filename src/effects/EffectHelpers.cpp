@@ -26,18 +26,26 @@ COLORREF ColourFromRamp(int iValue, const COLORREF* pColours, int n) {
 
 COLORREF WobbleColor(COLORREF col, double dAmount) {
     if (dAmount < 0.0 || dAmount > 1.0) return col;
-    const CHsvSelection hsv(col);
+    // Straight through the conversions, as a colour selection would go but
+    // without working out the colours it holds and never reads: this runs
+    // once a pixel in some effects.
+    double dHue0, dSat, dVal;
+    RgbToHsv(GetRValue(col) / 255.0, GetGValue(col) / 255.0, GetBValue(col) / 255.0, dHue0, dSat,
+             dVal);
+    if (dHue0 >= 360.0) dHue0 -= 360.0;
     const double dHueOffset = RandomReal(-179.0 * dAmount, 179.0 * dAmount);
     const double dSatOffset = RandomReal(-dAmount / 2.0, dAmount / 2.0);
     const double dValOffset = RandomReal(-dAmount / 2.0, dAmount / 2.0);
-    double dHue = hsv.Hue() + dHueOffset;
+    double dHue = dHue0 + dHueOffset;
     while (dHue < 0.0)
         dHue += 360.0;
     while (dHue >= 360.0)
         dHue -= 360.0;
-    const CHsvSelection wobbled(dHue, std::clamp(hsv.Sat() + dSatOffset, 0.0, 1.0),
-                                std::clamp(hsv.Val() + dValOffset, 0.0, 1.0));
-    return wobbled.Colour();
+    double r, g, b;
+    HsvToRgb(dHue, std::clamp(dSat + dSatOffset, 0.0, 1.0), std::clamp(dVal + dValOffset, 0.0, 1.0),
+             r, g, b);
+    return RGB(static_cast<int>(255.0 * r), static_cast<int>(255.0 * g),
+               static_cast<int>(255.0 * b));
 }
 
 namespace {

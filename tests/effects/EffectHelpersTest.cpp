@@ -2,6 +2,7 @@
 #include "effects/EffectHelpers.h"
 #include "base/ZrfMath.h"
 #include "effects/Palettes.h"
+#include "engine/HsvSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,38 @@ TEST(EffectHelpers, WobbleDrawsThreeNumbersOrNone) {
     EXPECT_EQ(RandomState(), uAfterThree);
     EXPECT_NE(c, RGB(200, 100, 50));
     EXPECT_EQ(WobbleColor(RGB(200, 100, 50), 0.0), RGB(200, 100, 50));
+}
+
+// The wobble as the colour selection computes it, which the helper shortcuts.
+TEST(EffectHelpers, WobbleGivesWhatTheColourSelectionGives) {
+    auto Plain = [](COLORREF col, double dAmount) {
+        const CHsvSelection hsv(col);
+        const double dHueOffset = RandomReal(-179.0 * dAmount, 179.0 * dAmount);
+        const double dSatOffset = RandomReal(-dAmount / 2.0, dAmount / 2.0);
+        const double dValOffset = RandomReal(-dAmount / 2.0, dAmount / 2.0);
+        double dHue = hsv.Hue() + dHueOffset;
+        while (dHue < 0.0)
+            dHue += 360.0;
+        while (dHue >= 360.0)
+            dHue -= 360.0;
+        return CHsvSelection(dHue, std::clamp(hsv.Sat() + dSatOffset, 0.0, 1.0),
+                             std::clamp(hsv.Val() + dValOffset, 0.0, 1.0))
+            .Colour();
+    };
+    // Greys, pure and near-pure hues (the hue's ends), and random colours.
+    std::vector<COLORREF> vColours = {RGB(0, 0, 0),   RGB(255, 255, 255), RGB(128, 128, 128),
+                                      RGB(255, 0, 0), RGB(255, 0, 1),     RGB(0, 255, 0),
+                                      RGB(0, 0, 255), RGB(255, 0, 255),   RGB(254, 255, 255)};
+    SeedRandom(99);
+    for (int i = 0; i < 2000; ++i)
+        vColours.push_back(RandomColour());
+    for (double dAmount : {0.0, 0.09, 0.5, 1.0})
+        for (COLORREF c : vColours) {
+            SeedRandom(c ^ 0x5A5A);
+            const COLORREF uPlain = Plain(c, dAmount);
+            SeedRandom(c ^ 0x5A5A);
+            ASSERT_EQ(WobbleColor(c, dAmount), uPlain) << std::hex << c << " by " << dAmount;
+        }
 }
 
 TEST(EffectHelpers, NearestPaletteColourCountsGreenDouble) {
