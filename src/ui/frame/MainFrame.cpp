@@ -77,7 +77,8 @@ struct CMenuDef {
 
 const std::vector<CMenuDef>& MainMenus() {
     static const std::vector<CMenuDef> menus = {
-        {"&File", {32782, 57603, 57602, 0, 57606, 57607, 0, 32839, 32840, 32841, 32842, 0, 57665}},
+        {"&File",
+         {32782, 57603, 32869, 57602, 0, 57606, 57607, 0, 32839, 32840, 32841, 32842, 0, 57665}},
         {"&Edit", {57634, 32856, 57637, 32855, 0, 32770}},
         {"&Sequence",
          {32803, 32773, 32774, 32801, 0, 32788, 32769, 32780, 32843, 32853, 32857, 0, 32771,
@@ -335,6 +336,8 @@ void CMainFrame::UpdateCommandStates() {
     for (auto& [iId, pAction] : m_Actions)
         pAction->setEnabled(IsCommandEnabled(iId, st) || (bReRendering && IsStepCommand(iId)));
     m_pFitAction->setEnabled(IsCommandEnabled(ID_ZOOM_NORMAL, st));
+    // Saving for the host program means nothing to a user who did not come from it.
+    if (QAction* pHostSave = Action(ID_SAVE_TO_HOST)) pHostSave->setVisible(st.bHostEditor);
 }
 
 bool CMainFrame::Run(int iId) {
