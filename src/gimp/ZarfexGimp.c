@@ -279,9 +279,17 @@ static ZxOutcome exchange(gint32 drawable, const ZxValues* values, gchar** why) 
         return ZX_FAILED;
     }
 
-    cli = find_program("zarfex-cli", why);
-    if (cli == NULL) goto out;
-    if (values == NULL && (program = find_program("zarfex", why)) == NULL) goto out;
+    if (values == NULL) {
+        /* The window needs only the program; without zarfex-cli to ask, the
+         * folder comes from the program's own rule. */
+        gchar* no_cli = NULL;
+        program = find_program("zarfex", why);
+        if (program == NULL) goto out;
+        cli = find_program("zarfex-cli", &no_cli);
+        g_free(no_cli);
+    } else if ((cli = find_program("zarfex-cli", why)) == NULL) {
+        goto out;
+    }
     folder = zx_exchange_folder(cli, &error);
     if (folder == NULL) {
         *why = g_strdup_printf("Zarfex: %s", error->message);

@@ -226,6 +226,15 @@ private:
                  "  (zx-save image \""
               << File("failed.png")
               << "\")\n"
+                 "  (gimp-image-delete image))\n"
+                 // Repeat: the last call that worked, whatever arguments come now.
+                 "(let ((image (zx-open \""
+              << File("rgb.png")
+              << "\")))\n"
+                 "  (plug-in-zarfex RUN-WITH-LAST-VALS image (zx-layer image) \"\" 0 1)\n"
+                 "  (zx-save image \""
+              << File("repeat.png")
+              << "\")\n"
                  "  (gimp-image-delete image))\n";
         batch.close();
         // The same failure uncaught, so GIMP prints the plug-in's reason.
@@ -322,6 +331,11 @@ TEST_F(GimpPlugin, IndexedImageKeepsItsPalette) {
             iChanged += std::memcmp(p, in.At(x, y), 3) != 0;
         }
     EXPECT_GT(iChanged, W * H / 4);
+}
+
+// A failed call is not remembered: a repeat renders the last call that worked.
+TEST_F(GimpPlugin, RepeatUsesTheLastValues) {
+    EXPECT_EQ(Read("repeat.png").rgba, Render(File("rgb.png")).rgba);
 }
 
 TEST_F(GimpPlugin, FailedRenderLeavesTheImageAndSaysWhy) {
