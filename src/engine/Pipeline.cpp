@@ -62,8 +62,9 @@ void SetSeedSource(PFNSeedSource pfn) {
 }
 
 CFilSpec::CFilSpec(const CFilSpec& other)
-    : m_Mix(other.m_Mix), m_Hsv(other.m_Hsv), m_uSeed(other.m_uSeed), m_bKeepSeedOnce(false),
-      m_Context(other.m_Context), m_pFilter(other.m_pFilter ? other.m_pFilter->Clone() : nullptr) {}
+    : m_Mix(other.m_Mix), m_Hsv(other.m_Hsv), m_Locks(other.m_Locks), m_uSeed(other.m_uSeed),
+      m_bKeepSeedOnce(false), m_Context(other.m_Context),
+      m_pFilter(other.m_pFilter ? other.m_pFilter->Clone() : nullptr) {}
 
 CFilSpec& CFilSpec::operator=(const CFilSpec& other) {
     if (this == &other) return *this;
@@ -77,6 +78,7 @@ CFilSpec& CFilSpec::operator=(const CFilSpec& other) {
     m_Context.progress = other.m_Context.progress;
     m_Context.psOp = other.m_Context.psOp;
     m_Hsv = other.m_Hsv;
+    m_Locks = other.m_Locks;
     m_uSeed = other.m_uSeed;
     m_Mix = other.m_Mix;
     return *this;
@@ -87,6 +89,7 @@ CFilSpec::~CFilSpec() {
 }
 
 void CFilSpec::SetFilter(int iType, bool bAutoParams) {
+    if (iType != GetFilterType()) m_Locks.Clear();
     m_Hsv.SetDefault();
     m_pFilter.reset();
     m_pFilter = CreateDefaultFilter(iType, m_Hsv);
@@ -199,7 +202,28 @@ void CFilSpec::AutoChooseFilterParams(SIZE szOriginal) {
         Message("***ERROR*** CFilSpec::AutoChooseFilterParams, but NULL filter");
         return;
     }
+    if (m_Locks.Empty()) {
+        m_pFilter->AutoChoose(m_Hsv, szOriginal);
+        return;
+    }
+    // The effect draws as it always does, so the unlocked values come out as
+    // they would without locks; the locked ones are then put back.
+    const std::unique_ptr<CFilter> pBefore = m_pFilter->Clone();
+    const CHsvSelection hsvBefore = m_Hsv;
     m_pFilter->AutoChoose(m_Hsv, szOriginal);
+    CopyLockedValues(*pBefore, *m_pFilter, m_Locks);
+    if (m_Locks.IsLocked(LOCK_COLOURS)) m_Hsv = hsvBefore;
+}
+
+void CFilSpec::KeepLockedFrom(const CFilSpec& previous) {
+    if (!m_pFilter || !previous.m_pFilter || previous.GetFilterType() != GetFilterType()) {
+        m_Locks.Clear();
+        return;
+    }
+    m_Locks = previous.m_Locks;
+    CopyLockedValues(*previous.m_pFilter, *m_pFilter, m_Locks);
+    if (m_Locks.IsLocked(LOCK_MIX)) m_Mix = previous.m_Mix;
+    if (m_Locks.IsLocked(LOCK_COLOURS)) m_Hsv = previous.m_Hsv;
 }
 
 bool CFilSpec::DoChangeParamsDlg(const PFNParamsDialog& dialog) {
@@ -262,18 +286,20 @@ bool CFilSpec::SavePreset(const char* pszFileName) const {
         return false;
     }
     if (!m_pFilter) return false;
-    return SaveFilter(*m_pFilter, pszFileName, m_uSeed, m_Hsv, m_Mix);
+    return SaveFilter(*m_pFilter, pszFileName, m_uSeed, m_Hsv, m_Mix, &m_Locks);
 }
 
 bool CFilSpec::RestorePreset(const char* pszFileName) {
     unsigned uSeed = m_uSeed;
     CHsvSelection hsv = m_Hsv;
     CMixRecord mix = m_Mix;
-    std::unique_ptr<CFilter> pFilter = LoadFilter(pszFileName, uSeed, hsv, mix);
+    CParamLocks locks;
+    std::unique_ptr<CFilter> pFilter = LoadFilter(pszFileName, uSeed, hsv, mix, &locks);
     if (!pFilter) return false;
     m_uSeed = uSeed;
     m_Hsv = hsv;
     m_Mix = mix;
+    m_Locks = locks;
     m_pFilter = std::move(pFilter);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Filter.h"
 #include "HsvSelection.h"
 #include "Mix.h"
+#include "ParamLocks.h"
 
 #include <functional>
 #include <memory>
@@ -34,7 +35,7 @@ public:
     ~CFilSpec();
 
     // A default effect of the type; the colour selection is reset first and
-    // the factory may set its smoothing.
+    // the factory may set its smoothing. Locks stay only for the same type.
     void SetFilter(int iType, bool bAutoParams);
     // Takes an effect made elsewhere (a preset, a dialog's copy).
     void SetFilterObject(std::unique_ptr<CFilter> pFilter) { m_pFilter = std::move(pFilter); }
@@ -48,7 +49,13 @@ public:
     bool ZarfDecidesFilterParams() const;
     void LetZarfChooseParams();
     void SuppressNewParams();
+    // Draws new parameters; the locked ones (and a locked colour selection)
+    // keep their values.
     void AutoChooseFilterParams(SIZE szOriginal);
+    // After a new effect object of the same type was made: the locked
+    // parameters, mix and colour selection of previous come back, and so do
+    // its locks. Another type starts without locks.
+    void KeepLockedFrom(const CFilSpec& previous);
     // Opens the effect's settings dialog on a copy of the effect; true when
     // the user confirmed new parameters, which then replace the effect's.
     bool DoChangeParamsDlg(const PFNParamsDialog& dialog);
@@ -73,6 +80,7 @@ public:
 
     CMixRecord m_Mix;
     CHsvSelection m_Hsv;
+    CParamLocks m_Locks;
     unsigned m_uSeed = 0;
     bool m_bKeepSeedOnce = false;
 

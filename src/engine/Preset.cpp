@@ -135,11 +135,12 @@ void SerializeColourList(std::FILE* pFile, const char* pszKey, COLORREF* pColour
 #include "FilterRegistry.h"
 #include "HsvSelection.h"
 #include "Mix.h"
+#include "ParamLocks.h"
 #include "base/FileUtil.h"
 #include "base/Log.h"
 
 bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
-                const CHsvSelection& hsv, const CMixRecord& mix) {
+                const CHsvSelection& hsv, const CMixRecord& mix, const CParamLocks* pLocks) {
     CAtomicFile file(pszFileName ? pszFileName : "");
     if (!pszFileName || !file.Open()) {
         Message("Can't save filter\n");
@@ -158,6 +159,7 @@ bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
     mixCopy.Describe(t);
     t.Serialize(pFile, true);
     const_cast<CFilter&>(filter).Serialize(pFile, true);
+    if (pLocks) pLocks->Write(pFile);
     if (!file.Commit()) {
         Message("Can't save filter\n");
         return false;
@@ -216,7 +218,8 @@ bool ReadPresetName(const char* pszFileName, std::string& szName) {
 }
 
 std::unique_ptr<CFilter> LoadFilter(const char* pszFileName, unsigned& uSeed, CHsvSelection& hsv,
-                                    CMixRecord& mix) {
+                                    CMixRecord& mix, CParamLocks* pLocks) {
+    if (pLocks) pLocks->Clear();
     std::FILE* pFile = OpenPreset(pszFileName);
     if (!pFile) {
         Message("Can't load filter from\n%s", pszFileName ? pszFileName : "");
@@ -241,6 +244,7 @@ std::unique_ptr<CFilter> LoadFilter(const char* pszFileName, unsigned& uSeed, CH
     }
     ZLog(LOG_TRACE, "About to load %s\n", szName);
     pFilter->Serialize(pFile, false);
+    if (pLocks) pLocks->Read(pFile, *pFilter);
     std::fclose(pFile);
     return pFilter;
 }

@@ -27,21 +27,26 @@ void SerializeColourList(std::FILE* pFile, const char* pszKey, COLORREF* pColour
 
 class CFilter;
 class CHsvSelection;
+class CParamLocks;
 struct CMixRecord;
 
 // Writes the preset file: name, seed, colour selection, mix record, then the
-// effect's own parameters. The file appears complete or not at all.
+// effect's own parameters, then one line per lock. Readers that know no locks
+// stop after the effect's lines, so the file reads the same in them. The file
+// appears complete or not at all.
 bool SaveFilter(const CFilter& filter, const char* pszFileName, unsigned uSeed,
-                const CHsvSelection& hsv, const CMixRecord& mix);
+                const CHsvSelection& hsv, const CMixRecord& mix,
+                const CParamLocks* pLocks = nullptr);
 // Gives the effect and records the values their preset would read back (reals
 // rounded as the file writes them), so a picture made from them is the one its
 // saved preset remakes. False when the text could not be made in memory.
 bool MatchPresetText(CFilter& filter, CHsvSelection& hsv, CMixRecord& mix);
 // Reads a preset file into the seed and records and returns the effect it
 // names (a default Sepia when the file cannot be opened or is not a regular
-// file; none when the name is 64 characters or longer).
+// file; none when the name is 64 characters or longer). The locks, when asked
+// for, are those the file has after the effect's lines (none in older files).
 std::unique_ptr<CFilter> LoadFilter(const char* pszFileName, unsigned& uSeed, CHsvSelection& hsv,
-                                    CMixRecord& mix);
+                                    CMixRecord& mix, CParamLocks* pLocks = nullptr);
 // The effect name the preset's first line gives, read as LoadFilter reads it
 // (empty when that line is not a "Name" line), without a word to the user.
 // False when the file is not a regular file that can be read.
