@@ -58,6 +58,11 @@ constexpr const char* VARIATIONS_USAGE =
     "  -o, --output DIR   folder for the pictures (made when missing)\n"
     "  -a, --aa L         anti-alias level 1, 2 or 4 (default 2)\n"
     "  -s, --seed S       repeatable run\n"
+    "  -l, --lock KEY,... keep these at the preset's values and draw only the\n"
+    "                     rest: parameter keys as in the preset (any case; a\n"
+    "                     repeated record's second key as KEY#2), MIX for the\n"
+    "                     mix and COLOURS for the colour selection. Locks the\n"
+    "                     preset has hold as well\n"
     "  -f, --force        overwrite pictures already there\n"
     "      --threads N    threads each render uses (default 0: one per core)\n";
 
@@ -204,7 +209,7 @@ std::string SafeEffectName(const char* pszName) {
 }
 
 struct COptions {
-    std::string szIn, szDir, szPreset, szScript;
+    std::string szIn, szDir, szPreset, szScript, szLocks;
     long long llCount = 0, llAA = 2, llSeed = 0;
     bool bSeed = false, bForce = false;
 };
@@ -225,6 +230,9 @@ bool ParseOptions(const std::vector<std::string>& vArgs, const char* pszCommand,
             if (!TakeOptionValue(vArgs, i, o.szPreset)) return false;
         } else if (s == "--script") {
             if (!TakeOptionValue(vArgs, i, o.szScript)) return false;
+        } else if ((s == "-l" || s == "--lock") && std::strcmp(pszCommand, "variations") == 0) {
+            if (!TakeOptionValue(vArgs, i, szValue)) return false;
+            o.szLocks += (o.szLocks.empty() ? "" : ",") + szValue;
         } else if (s == "-a" || s == "--aa") {
             if (!TakeOptionValue(vArgs, i, szValue)) return false;
             if (!ParseInt(szValue, o.llAA) || (o.llAA != 1 && o.llAA != 2 && o.llAA != 4))
@@ -381,6 +389,28 @@ int RunWizard(const std::vector<std::string>& vArgs) {
     return RunPictures(o, session, newDocument, [](CZarfFilterDoc& d) { d.DoAllRandom(false); });
 }
 
+namespace {
+
+// The lock keys a comma-separated list names in the preset's effect; false
+// after naming the one the effect does not have.
+bool ResolveLocks(const std::string& szPreset, const std::string& szList,
+                  std::vector<std::string>& vKeys) {
+    CFilSpec spec;
+    if (!LoadPreset(spec, szPreset)) return false;
+    std::stringstream in(szList);
+    for (std::string szName, szKey; std::getline(in, szName, ',');) {
+        if (szName.empty()) continue;
+        if (!ResolveLockKey(*spec.Filter(), szName, szKey))
+            return Fail("--lock: " + std::string(spec.GetFilterName()) + " has nothing named '" +
+                        szName + "'. It can lock: " + LockableKeys(*spec.Filter())),
+                   false;
+        vKeys.push_back(szKey);
+    }
+    return true;
+}
+
+} // namespace
+
 int RunVariations(const std::vector<std::string>& vArgs) {
     if (WantsHelp(vArgs)) return std::fputs(VARIATIONS_USAGE, stdout), EXIT_SUCCESS;
     COptions o;
@@ -388,6 +418,8 @@ int RunVariations(const std::vector<std::string>& vArgs) {
     if (o.szPreset.empty()) return std::fputs(VARIATIONS_USAGE, stderr), EXIT_USAGE;
     if (o.llCount < 1) return Fail("the count must be a whole number 1..10000");
     if (!CheckPreset(o.szPreset)) return EXIT_FAILURE;
+    std::vector<std::string> vLocks;
+    if (!o.szLocks.empty() && !ResolveLocks(o.szPreset, o.szLocks, vLocks)) return EXIT_FAILURE;
     InstallInterruptHandler();
     StartSeeds(o);
     CSession session(static_cast<int>(o.llAA));
@@ -402,6 +434,8 @@ int RunVariations(const std::vector<std::string>& vArgs) {
             return nullptr;
         }
         iExit = FinishImage(session, pDoc, 1);
+        for (const std::string& szKey : vLocks)
+            pDoc->Spec().m_Locks.SetLocked(szKey, true);
         return iExit == EXIT_SUCCESS ? pDoc : nullptr;
     };
     return RunPictures(o, session, newDocument, [](CZarfFilterDoc& d) { d.OnVariations(); });

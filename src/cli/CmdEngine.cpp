@@ -7,7 +7,9 @@
 #include "engine/FilterRegistry.h"
 #include "engine/Pipeline.h"
 #include "engine/Preset.h"
+#include "engine/Recipe.h"
 #include "engine/RenderContext.h"
+#include "gdi/TextCodec.h"
 #include "imaging/DADC.h"
 #include "imaging/DadcPool.h"
 
@@ -67,7 +69,9 @@ constexpr const char* RENDER_USAGE =
     "                         --preset, --effect and --random. KEY is a preset key\n"
     "                         (exact, else any case); VALUE is a number, 0/1/true/\n"
     "                         false, R,G,B for a colour, or text. Values outside the\n"
-    "                         parameter's range are refused with the range\n"
+    "                         parameter's range are refused with the range. The keys\n"
+    "                         HSV_Invert, HSV_Hue, HSV_Sat, HSV_Val and HSV_Smooth\n"
+    "                         set the colour selection\n"
     "  -f, --force            replace OUT (and the vector file) when it exists\n"
     "      --threads N        threads the render uses (default 0: one per core); the\n"
     "                         picture is the same for any number\n"
@@ -78,8 +82,11 @@ constexpr const char* RENDER_USAGE =
 // The parameter row KEY names: exactly first, then in any case. Alias rows are
 // second names for members other rows own, so they are never looked up.
 CParamRow* FindRow(CParamTable& table, const std::string& szKey) {
+    // A key of Windows bytes may come as the UTF-8 text a terminal shows.
     for (CParamRow& r : table.Rows())
-        if (!(r.uFlags & PARAM_ALIAS) && szKey == r.pszKey) return &r;
+        if (!(r.uFlags & PARAM_ALIAS) &&
+            (szKey == r.pszKey || szKey == gdi::TextToUtf8(r.pszKey, std::strlen(r.pszKey))))
+            return &r;
     for (CParamRow& r : table.Rows())
         if (!(r.uFlags & PARAM_ALIAS) && strcasecmp(szKey.c_str(), r.pszKey) == 0) return &r;
     return nullptr;
@@ -411,7 +418,9 @@ int RunRender(const std::vector<std::string>& vArgs) {
         spec.AutoChooseFilterParams(original.Size());
     }
     if (bMix) spec.m_Mix = mixGiven;
-    // Explicit settings win over the preset and over the random choice.
+    // Explicit settings win over the preset and over the random choice; the
+    // colour selection's keys go to its record.
+    if (std::string szWhy; !TakeColourSettings(spec.m_Hsv, vSettings, szWhy)) return Fail(szWhy);
     if (!ApplySettings(*spec.Filter(), vSettings)) return EXIT_FAILURE;
     if (!szVector.empty() && !spec.HasVectorOutput())
         return Fail(std::string(spec.GetFilterName()) + " does not write vector files");

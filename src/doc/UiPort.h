@@ -55,10 +55,12 @@ struct CResizeRequest {
 struct CImageProperties {
     std::string szEffect;
     std::string szDocName;
-    std::string szSize;     // "%d by %d"
-    std::string szMemory;   // "%dKbytes"
-    std::string szPosition; // "This is the original image" or "Image #%d in the sequence"
-    std::string szSavedAs;  // the saved name or "(unsaved)"
+    std::string szSize;       // "%d by %d"
+    std::string szMemory;     // "%dKbytes"
+    std::string szPosition;   // "This is the original image" or "Image #%d in the sequence"
+    std::string szSavedAs;    // the saved name or "(unsaved)"
+    std::string szRecipe;     // the line that remakes the picture (none for the original)
+    std::string szRecipeNote; // why that line may not give the same bytes, if it may not
 };
 
 // The "Multiple Image Settings (F12)" dialog.

@@ -8,6 +8,7 @@
 #include "base/MessageBox.h"
 #include "base/ZrfMath.h"
 #include "engine/FilterRegistry.h"
+#include "engine/Recipe.h"
 #include "imaging/DADC.h"
 #include "imaging/ImageFiles.h"
 #include "imaging/MemoryBudget.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <strings.h>
 
 namespace {
@@ -218,6 +220,7 @@ bool CZarfFilterDoc::ReadInBitmapfile(const char* pszPath) {
         szName = szTry;
     }
     const bool bSkipWizard = m_App.IsHostEditor() || !settings.bWizOn;
+    m_szSourcePath = szPath;
     const bool bOpened = SetDocBitmap(dib, szName.c_str(), bSkipWizard, 0.0, 0, true, true);
     if (bOpened && !szIncomplete.empty())
         UiPort().StatusNote(BaseNameOf(szPath) + ": " + szIncomplete);
@@ -441,7 +444,35 @@ CImageProperties CZarfFilterDoc::ImagePropertiesText() const {
                            : "Image #" + std::to_string(m_iCurrImage) + " in the sequence";
     const CSavedAs saved = GetSavedAs(m_iCurrImage);
     props.szSavedAs = saved.szFile.empty() ? "(unsaved)" : saved.szFile;
+    props.szRecipe = RecipeText(props.szRecipeNote);
     return props;
+}
+
+std::string CZarfFilterDoc::RecipeText(std::string& szNote) const {
+    szNote.clear();
+    if (m_iCurrImage <= 0 || m_iCurrImage >= Entries() || !m_pOrgDC) return {};
+    std::string szIn = m_szSourcePath;
+    if (szIn.empty()) {
+        szIn = "ORIGINAL.png";
+        szNote = "This image was not opened from a file: save the original as ORIGINAL.png "
+                 "to run the line.";
+    } else {
+        // The line reads the file; the document may hold it bordered, reduced
+        // or changed by the open-image wizard, or the file may have changed since.
+        std::unique_ptr<CDADC> pFile;
+        try {
+            pFile = std::make_unique<CDADC>(szIn.c_str());
+        } catch (const std::bad_alloc&) {}
+        const bool bSame =
+            pFile && pFile->IsValid() && pFile->Size() == m_pOrgDC->Size() &&
+            std::memcmp(pFile->Bits(), m_pOrgDC->Bits(), m_pOrgDC->ImageBytes()) == 0;
+        if (!bSame)
+            szNote = "The original differs from the file " + szIn +
+                     " (a border, a new size, the open-image wizard's changes, or the file "
+                     "changed since): the line gives the picture made from the file as it is.";
+    }
+    const std::string szOut = m_szDocName + "-" + std::to_string(m_iCurrImage) + ".png";
+    return MakeRecipe(Entry(m_iCurrImage), m_iAALevel, szIn, szOut);
 }
 
 void CZarfFilterDoc::OnImageProperties() const {
@@ -701,11 +732,15 @@ void CZarfFilterDoc::DoAllRandom(bool bVignette) {
         StopMulti();
         return;
     }
+    // Locks hold while the wizard draws the same effect again.
+    std::optional<CFilSpec> previous;
+    if (!m_FilSpec.m_Locks.Empty()) previous.emplace(m_FilSpec);
     m_FilSpec.SetFilter(iType, true);
     if (bVignette)
         m_FilSpec.ChooseVignetteMix();
     else
         m_FilSpec.ChooseMixForFilter();
+    if (previous) m_FilSpec.KeepLockedFrom(*previous);
     GenerateNew(false);
 }
 
@@ -905,6 +940,21 @@ void CZarfFilterDoc::OnLoadPreset() {
     CFileDialogAnswer answer;
     if (!UiPort().OpenFileDialog(req, answer) || answer.szPath.size() <= 4) return;
     LoadPresetAndGenerate(answer.szPath.c_str());
+}
+
+bool CZarfFilterDoc::GenerateFromSpec(const CFilSpec& spec, int iAALevel) {
+    if (SequenceFull()) {
+        SequenceFullMessage();
+        return false;
+    }
+    if (!m_pOrgDC || !spec.Filter() || (iAALevel != 1 && iAALevel != 2 && iAALevel != 4))
+        return false;
+    m_FilSpec = spec;
+    // The specification's own parameters and seed are the point.
+    m_FilSpec.SuppressNewParams();
+    m_iAALevel = iAALevel;
+    GenerateNew(true);
+    return true;
 }
 
 bool CZarfFilterDoc::LoadPresetAndGenerate(const char* pszPath) {

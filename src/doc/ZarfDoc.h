@@ -103,6 +103,10 @@ public:
     void OnDeleteImage();
 
     CImageProperties ImagePropertiesText() const;
+    // The zarfex-cli line that remakes the picture on show from the original's
+    // file; empty at the original. szNote says why the line may not give the
+    // same bytes, when it may not.
+    std::string RecipeText(std::string& szNote) const;
     void OnImageProperties() const;
     // Before closing: true to go on closing, false to stay.
     bool SaveModified();
@@ -131,6 +135,9 @@ public:
     // Loads a preset file and generates from it (the load-preset command
     // without its dialog).
     bool LoadPresetAndGenerate(const char* pszPath);
+    // Makes a new picture of the sequence from a whole specification (seed
+    // included) at an anti-alias level, which becomes the document's.
+    bool GenerateFromSpec(const CFilSpec& spec, int iAALevel);
 
     void RunFilterImageThread(const CVectorSettings* pVector);
 
@@ -142,6 +149,8 @@ public:
     CZarfView& View() { return m_View; }
     const CZarfView& View() const { return m_View; }
     const std::string& DocName() const { return m_szDocName; }
+    // The image file the document was opened from (empty for a pasted image).
+    const std::string& SourcePath() const { return m_szSourcePath; }
     const CDADC* Original() const { return m_pOrgDC.get(); }
     int CurrentImage() const { return m_iCurrImage; }
     int PreviousImage() const { return m_iPrevImage; }
@@ -180,6 +189,7 @@ private:
     int m_iPrevImage = 0;
     int m_GenMode = NOGEN;
     std::string m_szDocName;
+    std::string m_szSourcePath;
     std::array<CSavedAs, MAX_SEQUENCE> m_SavedAs{};
     std::string m_szVectorFile;
     std::unique_ptr<CDADC> m_pOrgDC;

@@ -823,3 +823,40 @@ TEST(Cli, TheNextRunRemovesWhatAKilledRunLeft) {
     EXPECT_FALSE(PathExists(szRunLeft));
     EXPECT_TRUE(PathExists(szTmp + "/zarfex-cli.notours"));
 }
+
+TEST(Cli, VariationsKeepLockedSettingsAndRefuseUnknownLocks) {
+    CTempDir dir;
+    const std::string szPreset = dir.File("theme.zrf");
+    ASSERT_EQ(RunCli("preset -e 'Rough Sketch' --set m_iDir0=7 -o " + szPreset).iExit, 0);
+    const std::string v = dir.File("v");
+    const CRun r = RunCli("variations " + SAMPLE + " -p " + szPreset + " -n 4 -o " + v +
+                          " --seed 4 --aa 1 --lock m_idir0 -l mix");
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    std::set<std::string> dirs1;
+    for (int n = 1; n <= 4; ++n) {
+        const std::string szText =
+            ReadWholeFile(v + "/000" + std::to_string(n) + "-Rough_Sketch.zrf");
+        EXPECT_NE(szText.find("\nm_iDir0=7\n"), std::string::npos) << szText;
+        EXPECT_NE(szText.find("MIX_Geom=0\n"), std::string::npos) << szText;
+        EXPECT_TRUE(szText.ends_with("Lock=m_iDir0\nLock=MIX\n")) << szText;
+        const std::size_t i = szText.find("\nm_iDir1=");
+        dirs1.insert(szText.substr(i, szText.find('\n', i + 1) - i));
+    }
+    EXPECT_GT(dirs1.size(), 1u);
+
+    const CRun bad = RunCli("variations " + SAMPLE + " -p " + szPreset + " -n 1 -o " + v +
+                            " --lock m_iDir0,bogus");
+    EXPECT_NE(bad.iExit, 0);
+    EXPECT_NE(bad.szOut.find("Rough Sketch has nothing named 'bogus'. It can lock:"),
+              std::string::npos)
+        << bad.szOut;
+    EXPECT_NE(RunCli("wizard " + SAMPLE + " -n 1 -o " + v + " --lock MIX").iExit, 0);
+
+    // The colour selection's keys reach a render too.
+    const std::string szOut = dir.File("hue.png");
+    CRun hue =
+        RunCli("render " + SAMPLE + " " + szOut + " -e Sepia --set HSV_Hue=120 --set hsv_sat=0.5");
+    EXPECT_EQ(hue.iExit, 0) << hue.szOut;
+    hue = RunCli("render " + SAMPLE + " " + szOut + " -f -e Sepia --set HSV_Sat=2");
+    EXPECT_NE(hue.szOut.find("HSV_Sat must be within 0..1"), std::string::npos) << hue.szOut;
+}

@@ -534,3 +534,42 @@ TEST(ApplicationTest, StartUpAndNormalExitLeaveNoTemporaryFiles) {
 }
 
 } // namespace
+
+TEST_F(DocumentTest, LocksHoldOverVariationsAndTheWizardForTheSameEffect) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("beach.png"));
+    ASSERT_TRUE(pDoc);
+    m_Port.effects.push_back("Rough Sketch");
+    ASSERT_TRUE(Run(ID_CHOOSE_EFFECT));
+    ASSERT_EQ(pDoc->Entries(), 2);
+    CFilSpec& spec = pDoc->Spec();
+    spec.Filter()->Table().Find("m_iDir0")->SetNumber(7);
+    spec.m_Mix = {4, 30, 60};
+    spec.m_Locks.SetLocked("m_iDir0", true);
+    spec.m_Locks.SetLocked(LOCK_MIX, true);
+    auto value = [&](int i, const char* pszKey) {
+        return pDoc->Entry(i).Filter()->Table().Find(pszKey)->Number();
+    };
+    std::set<double> drawn;
+    for (int i = 2; i < 12; ++i) {
+        ASSERT_TRUE(Run(ID_VARIATIONS));
+        ASSERT_EQ(pDoc->Entries(), i + 1);
+        EXPECT_EQ(value(i, "m_iDir0"), 7) << i;
+        EXPECT_EQ(pDoc->Entry(i).m_Mix, (CMixRecord{4, 30, 60})) << i;
+        EXPECT_TRUE(pDoc->Entry(i).m_Locks.IsLocked("m_iDir0"));
+        drawn.insert(value(i, "m_iDir1"));
+    }
+    EXPECT_GT(drawn.size(), 3u);
+
+    // F7 drawing the same effect keeps them; the wizard's own mix is drawn
+    // and then put back.
+    std::array<int, EFFECT_ROWS> counts;
+    counts.fill(1000);
+    counts[static_cast<size_t>(GetFilterIndex(spec.GetFilterType()))] = 0;
+    pDoc->SetUseCounts(counts);
+    ASSERT_TRUE(Run(ID_WIZARD));
+    ASSERT_EQ(pDoc->Entries(), 13);
+    EXPECT_STREQ(pDoc->Entry(12).GetFilterName(), "Rough Sketch");
+    EXPECT_EQ(value(12, "m_iDir0"), 7);
+    EXPECT_EQ(pDoc->Entry(12).m_Mix, (CMixRecord{4, 30, 60}));
+    EXPECT_EQ(pDoc->Entry(12).m_Locks, spec.m_Locks);
+}
