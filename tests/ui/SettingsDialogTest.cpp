@@ -25,6 +25,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -461,3 +462,55 @@ TEST_F(SettingsDialogTest, EffectsNotBuiltShowNoPreviewAndNoMessage) {
 }
 
 } // namespace
+
+// Each shown row, the mix and the colour selection have a lock; the locks
+// reach the specification on OK only. A button held on the preview shows the
+// original's thumbnail until it is let go.
+TEST_F(SettingsDialogTest, LocksReachTheSpecificationOnOkAndThePreviewHoldsTheOriginal) {
+    for (const bool bOk : {true, false}) {
+        CFilSpec spec = SpecOf(84);
+        spec.m_Locks.SetLocked("m_eFrameType", true);
+        const bool bDone = RunThroughEngine(
+            spec,
+            [](CSettingsDialog& dlg) {
+                for (const CShownRow& s : dlg.Form()->Rows())
+                    ASSERT_NE(s.pLock, nullptr) << s.pRow->pszKey;
+                EXPECT_TRUE(dlg.Form()->FindRow("m_eFrameType")->pLock->isChecked());
+                dlg.Form()->FindRow("m_eFrameType")->pLock->click();
+                dlg.Form()->FindRow("m_FrameWidthPcent")->pLock->click();
+                ASSERT_NE(dlg.Preview()->MixLock(), nullptr);
+                dlg.Preview()->MixLock()->click();
+                dlg.Preview()->ColourLock()->click();
+            },
+            bOk);
+        EXPECT_EQ(bDone, bOk);
+        EXPECT_EQ(spec.m_Locks.Keys(),
+                  bOk ? (std::vector<std::string>{"m_FrameWidthPcent", LOCK_MIX, LOCK_COLOURS})
+                      : (std::vector<std::string>{"m_eFrameType"}));
+    }
+
+    CFilSpec spec = SpecOf(84);
+    spec.m_Mix = {0, 50, 50};
+    auto pWorking = spec.Filter()->Clone();
+    CSettingsDialog dlg(spec, *pWorking, m_pImage.get());
+    dlg.show();
+    CPrevControl& prev = *dlg.Preview();
+    QTRY_VERIFY_WITH_TIMEOUT(prev.HasPicture() && !prev.IsRendering(), 20000);
+    QApplication::processEvents();
+    QWidget* pFrame = prev.Frame();
+    const QPoint ptMiddle = pFrame->rect().center();
+    const QRgb rgbPreview = pFrame->grab().toImage().pixel(ptMiddle);
+    // The thumbnail's middle pixel, as the frame scales it.
+    const CDADC& image = *m_pImage;
+    const std::uint8_t* p = image.Row(image.Height() / 2) + (image.Width() / 2) * 3;
+    QTest::mousePress(pFrame, Qt::LeftButton, {}, ptMiddle);
+    EXPECT_TRUE(prev.ShowsOriginal());
+    const QRgb rgbHeld = pFrame->grab().toImage().pixel(ptMiddle);
+    EXPECT_NE(rgbHeld, rgbPreview);
+    EXPECT_NEAR(qRed(rgbHeld), p[2], 12);
+    EXPECT_NEAR(qGreen(rgbHeld), p[1], 12);
+    EXPECT_NEAR(qBlue(rgbHeld), p[0], 12);
+    QTest::mouseRelease(pFrame, Qt::LeftButton, {}, ptMiddle);
+    EXPECT_FALSE(prev.ShowsOriginal());
+    EXPECT_EQ(pFrame->grab().toImage().pixel(ptMiddle), rgbPreview);
+}

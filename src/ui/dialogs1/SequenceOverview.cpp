@@ -217,9 +217,14 @@ void COvDlg::UpdateTexts() {
             !m_vFullLabels[std::size_t(k)].empty())
             sz = m_vFullLabels[std::size_t(k)];
         const QString text = QString::fromStdString(gdi::TextToUtf8(sz.data(), sz.size()));
+        QString tip = text;
+        if (k >= 0 && std::size_t(k) < m_vLockTexts.size() &&
+            !m_vLockTexts[std::size_t(k)].empty()) {
+            tip += "\n" + QString::fromStdString(m_vLockTexts[std::size_t(k)]);
+        }
         QLabel* pLabel = m_apLabels[std::size_t(i)];
         pLabel->setText(k >= 0 ? text : QString());
-        pLabel->setToolTip(k >= 0 ? text : QString());
+        pLabel->setToolTip(k >= 0 ? tip : QString());
         m_apNumbers[std::size_t(i)]->setText(k >= 0 ? QString::number(k) : QString());
     }
 }
@@ -229,12 +234,18 @@ void COvDlg::SetFullLabels(std::vector<std::string> vLabels) {
     UpdateTexts();
 }
 
+void COvDlg::SetLockTexts(std::vector<std::string> vLocks) {
+    m_vLockTexts = std::move(vLocks);
+    UpdateTexts();
+}
+
 namespace {
 
 bool RunOverview(QWidget* pParent, const CSequenceThumbnails& thumbs, int& iIndex,
-                 std::vector<std::string> vLabels) {
+                 std::vector<std::string> vLabels, std::vector<std::string> vLocks = {}) {
     COvDlg dlg(pParent, thumbs, iIndex);
     dlg.SetFullLabels(std::move(vLabels));
+    dlg.SetLockTexts(std::move(vLocks));
     if (dlg.exec() != QDialog::Accepted) return false;
     // OK with nothing to show (an empty overview) picks nothing.
     if (dlg.Current() < 0 || dlg.Current() >= dlg.Count()) return false;
@@ -250,15 +261,21 @@ bool RunSequenceOverview(QWidget* pParent, const CSequenceThumbnails& thumbs, in
 
 bool RunSequenceOverview(QWidget* pParent, const CZarfFilterDoc& doc, int& iIndex) {
     // The document's name, then each picture's effect.
-    std::vector<std::string> vLabels;
+    std::vector<std::string> vLabels, vLocks;
     if (doc.Entries() == doc.Thumbnails().Count()) {
         vLabels.push_back(doc.DocName());
+        vLocks.emplace_back();
         for (int k = 1; k < doc.Entries(); ++k) {
             const CFilter* pFilter = doc.Entry(k).Filter();
-            vLabels.push_back(pFilter ? pFilter->GetName() : std::string());
+            const std::size_t nLocks = doc.Entry(k).m_Locks.Keys().size();
+            // The cell has room for two lines: the name, then how much is locked.
+            vLabels.push_back((pFilter ? std::string(pFilter->GetName()) : std::string()) +
+                              (nLocks > 0 ? "\n" + std::to_string(nLocks) + " locked" : ""));
+            vLocks.push_back(pFilter ? DescribeLocks(*pFilter, doc.Entry(k).m_Locks)
+                                     : std::string());
         }
     }
-    return RunOverview(pParent, doc.Thumbnails(), iIndex, std::move(vLabels));
+    return RunOverview(pParent, doc.Thumbnails(), iIndex, std::move(vLabels), std::move(vLocks));
 }
 
 } // namespace ui

@@ -44,6 +44,9 @@ public:
     // Whole names for the labels by sequence index (the thumbnails keep eight
     // characters); an index without one shows the thumbnail's label.
     void SetFullLabels(std::vector<std::string> vLabels);
+    // Per image, what its specification has locked ("" for nothing): shown
+    // under the name and, in full, in the tip.
+    void SetLockTexts(std::vector<std::string> vLocks);
 
 private:
     void SetCurrent(int i);
@@ -56,6 +59,7 @@ private:
     std::array<QLabel*, CELLS> m_apLabels{};
     std::array<QLabel*, CELLS> m_apNumbers{};
     std::vector<std::string> m_vFullLabels;
+    std::vector<std::string> m_vLockTexts;
 };
 
 // Runs the overview of the thumbnails centred on iIndex: true when the user

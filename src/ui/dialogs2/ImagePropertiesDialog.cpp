@@ -5,10 +5,13 @@
 #include "common/DialogFrame.h"
 #include "settings/RowsForm.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <new>
@@ -50,6 +53,19 @@ CImagePropertiesDialog::CImagePropertiesDialog(const CImageProperties& props, QW
     pLayout->addWidget(MakeHint("F1 for help on this dialog", this));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    if (!props.szRecipe.empty()) {
+        // The zarfex-cli line that makes this picture again from its original.
+        m_pRecipeButton = pButtons->addButton("Copy Recipe", QDialogButtonBox::ActionRole);
+        m_pRecipeButton->setToolTip(QString::fromUtf8(props.szRecipe.c_str()));
+        const QString szRecipe = QString::fromUtf8(props.szRecipe.c_str());
+        connect(m_pRecipeButton, &QPushButton::clicked, this,
+                [szRecipe] { QApplication::clipboard()->setText(szRecipe); });
+        if (!props.szRecipeNote.empty()) {
+            auto* pNote = new QLabel(QString::fromUtf8(props.szRecipeNote.c_str()), this);
+            pNote->setWordWrap(true);
+            pLayout->addWidget(pNote);
+        }
+    }
     pLayout->addWidget(pButtons);
     InstallHelpKey(*this, "Image Properties");
     setMinimumWidth(300);

@@ -215,6 +215,7 @@ void CMainFrame::BuildActions() {
         if (QAction* p = Action(iId)) p->setIcon(CommandIcon(iId));
     if (QAction* p = Action(ID_STOP)) p->setText("STOP");
     if (QAction* p = Action(59392)) p->setCheckable(true), p->setChecked(true);
+    BuildCompareActions();
 }
 
 void CMainFrame::BuildMenus() {
@@ -253,7 +254,13 @@ void CMainFrame::BuildMenus() {
         }
         if (def.ids.back() == 59392) { // View ends with how image windows show
             pMenu->addSeparator();
+            pMenu->addAction(m_pSplitAction);
             pMenu->addAction(m_pTabbedAction);
+        }
+        if (iMenu == 2) { // Edit: the picture's recipe
+            pMenu->addSeparator();
+            pMenu->addAction(m_pCopyRecipeAction);
+            pMenu->addAction(m_pOpenRecipeAction);
         }
         connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
         if (iMenu == 1) {
@@ -338,6 +345,7 @@ void CMainFrame::UpdateCommandStates() {
     m_pFitAction->setEnabled(IsCommandEnabled(ID_ZOOM_NORMAL, st));
     // Saving for the host program means nothing to a user who did not come from it.
     if (QAction* pHostSave = Action(ID_SAVE_TO_HOST)) pHostSave->setVisible(st.bHostEditor);
+    UpdateCompareActions(st);
 }
 
 bool CMainFrame::Run(int iId) {

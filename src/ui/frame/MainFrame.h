@@ -82,6 +82,15 @@ public:
     // Image windows as tabs that fill the workspace (a View option, kept).
     void SetTabbedWindows(bool bTabbed);
     QAction* TabbedWindowsAction() const { return m_pTabbedAction; }
+    // Comparing with the original and the picture's recipe.
+    QAction* SplitViewAction() const { return m_pSplitAction; }
+    QAction* CopyRecipeAction() const { return m_pCopyRecipeAction; }
+    QAction* OpenRecipeAction() const { return m_pOpenRecipeAction; }
+    // The active picture's recipe onto the clipboard; false when there is none.
+    bool CopyRecipe();
+    // Makes a recipe line on the active document's original as a new picture;
+    // false after saying why it could not.
+    bool OpenRecipeLine(const QString& szLine);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -91,6 +100,9 @@ protected:
 
 private:
     void BuildActions();
+    void BuildCompareActions();
+    void OpenRecipe();
+    void UpdateCompareActions(const CCommandState& st);
     void BuildMenus();
     void BuildToolbar();
     void BuildStatusBar();
@@ -134,6 +146,9 @@ private:
     // Steps through the sequence pressed while a picture is made again.
     std::vector<int> m_QueuedSteps;
     QAction* m_pTabbedAction = nullptr;
+    QAction* m_pSplitAction = nullptr;
+    QAction* m_pCopyRecipeAction = nullptr;
+    QAction* m_pOpenRecipeAction = nullptr;
     const CZarfFilterDoc* m_pStepDocument = nullptr;
 };
 

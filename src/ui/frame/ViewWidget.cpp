@@ -2,6 +2,7 @@
 
 #include "Convert.h"
 #include "MainFrame.h"
+#include "common/QtImage.h"
 #include "doc/MivoApp.h"
 #include "imaging/DADC.h"
 
@@ -16,9 +17,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 namespace frame {
+
+using ui::DrawCornerCaption;
 
 namespace {
 
@@ -80,24 +85,95 @@ void CViewWidget::resizeEvent(QResizeEvent* pEvent) {
     UpdateScrollBars();
 }
 
+const QPixmap& CViewWidget::Scaled(const QImage& image, QPixmap& scaled, int& iScaledZoom) {
+    // Zoomed without smoothing, as the pixels are.
+    const int z = m_Doc.View().Zoom();
+    if (iScaledZoom != z || scaled.isNull()) {
+        scaled = QPixmap::fromImage(
+            z == 100 ? image
+                     : image.scaled(ZoomedSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        iScaledZoom = z;
+    }
+    return scaled;
+}
+
+const QImage& CViewWidget::Original() {
+    if (m_Original.isNull() && m_Doc.Original()) m_Original = ImageFromDADC(m_Doc.Original());
+    return m_Original;
+}
+
 void CViewWidget::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
     if (m_Image.isNull()) return;
-    const int z = m_Doc.View().Zoom();
     const QPoint at(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    if (z == 100) {
-        p.drawImage(at, m_Image);
+    const bool bCompare =
+        (m_bHolding || m_bSplit) && !Original().isNull() && Original().size() == m_Image.size();
+    if (!bCompare) {
+        if (m_Doc.View().Zoom() == 100)
+            p.drawImage(at, m_Image);
+        else
+            p.drawPixmap(at, Scaled(m_Image, m_Scaled, m_iScaledZoom));
+        m_Frame.ViewPainted(*this);
+        return;
+    }
+    const QPixmap& original = Scaled(m_Original, m_ScaledOriginal, m_iScaledOriginalZoom);
+    const QRect rcView = viewport()->rect();
+    if (m_bHolding) {
+        p.drawPixmap(at, original);
+        DrawCornerCaption(p, rcView, "Original", Qt::AlignLeft);
     } else {
-        // Zoomed without smoothing, as the pixels are.
-        if (m_iScaledZoom != z || m_Scaled.isNull()) {
-            m_Scaled = QPixmap::fromImage(
-                m_Image.scaled(ZoomedSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
-            m_iScaledZoom = z;
-        }
-        p.drawPixmap(at, m_Scaled);
+        // Original left of the line, picture right of it, pixel for pixel in place.
+        const int x = SplitX();
+        p.setClipRect(QRect(0, 0, x, rcView.height()));
+        p.drawPixmap(at, original);
+        p.setClipRect(QRect(x, 0, rcView.width() - x, rcView.height()));
+        p.drawPixmap(at, Scaled(m_Image, m_Scaled, m_iScaledZoom));
+        p.setClipping(false);
+        p.fillRect(QRect(x - 1, 0, 3, rcView.height()), QColor(0, 0, 0, 140));
+        p.fillRect(QRect(x, 0, 1, rcView.height()), Qt::white);
+        // A grip halfway down says the line can be dragged.
+        const QRect grip(x - 5, rcView.height() / 2 - 14, 11, 28);
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(grip, 3, 3);
+        for (int dy : {-5, 0, 5})
+            p.drawLine(grip.center().x() - 2, grip.center().y() + dy, grip.center().x() + 2,
+                       grip.center().y() + dy);
+        if (x > 70)
+            DrawCornerCaption(p, QRect(0, 0, x, rcView.height()), "Original", Qt::AlignLeft);
+        if (rcView.width() - x > 70)
+            DrawCornerCaption(p, QRect(x + 1, 0, rcView.width() - x - 1, rcView.height()),
+                              "Picture", Qt::AlignRight);
     }
     m_Frame.ViewPainted(*this);
+}
+
+void CViewWidget::HoldOriginal(bool bHold) {
+    if (m_bHolding == bHold) return;
+    m_bHolding = bHold;
+    viewport()->update();
+}
+
+void CViewWidget::SetSplit(bool bSplit) {
+    m_bSplit = bSplit;
+    m_bDragging = false;
+    viewport()->setMouseTracking(bSplit);
+    viewport()->unsetCursor();
+    viewport()->update();
+}
+
+void CViewWidget::SetSplitAt(double d) {
+    m_dSplit = std::clamp(d, 0.0, 1.0);
+    viewport()->update();
+}
+
+int CViewWidget::SplitX() const {
+    return static_cast<int>(std::lround(m_dSplit * viewport()->width()));
+}
+
+bool CViewWidget::NearSplitLine(int x) const {
+    return m_bSplit && std::abs(x - SplitX()) <= 6;
 }
 
 void CViewWidget::mouseDoubleClickEvent(QMouseEvent* pEvent) {
@@ -106,7 +182,43 @@ void CViewWidget::mouseDoubleClickEvent(QMouseEvent* pEvent) {
 
 void CViewWidget::mousePressEvent(QMouseEvent* pEvent) {
     m_Frame.OnViewPressed(*this);
+    if (pEvent->button() == Qt::MiddleButton) HoldOriginal(true);
+    if (pEvent->button() == Qt::LeftButton && NearSplitLine(pEvent->position().toPoint().x()))
+        m_bDragging = true;
     QAbstractScrollArea::mousePressEvent(pEvent);
+}
+
+void CViewWidget::mouseReleaseEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() == Qt::MiddleButton) HoldOriginal(false);
+    if (pEvent->button() == Qt::LeftButton) m_bDragging = false;
+    QAbstractScrollArea::mouseReleaseEvent(pEvent);
+}
+
+void CViewWidget::mouseMoveEvent(QMouseEvent* pEvent) {
+    const int x = pEvent->position().toPoint().x();
+    if (m_bDragging && viewport()->width() > 0)
+        SetSplitAt(static_cast<double>(x) / viewport()->width());
+    if (m_bSplit) {
+        if (m_bDragging || NearSplitLine(x))
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+    }
+    QAbstractScrollArea::mouseMoveEvent(pEvent);
+}
+
+void CViewWidget::keyReleaseEvent(QKeyEvent* pEvent) {
+    if (pEvent->key() == Qt::Key_Space && !pEvent->isAutoRepeat()) {
+        HoldOriginal(false);
+        return;
+    }
+    QAbstractScrollArea::keyReleaseEvent(pEvent);
+}
+
+void CViewWidget::focusOutEvent(QFocusEvent* pEvent) {
+    // A key released elsewhere never comes back here.
+    HoldOriginal(false);
+    QAbstractScrollArea::focusOutEvent(pEvent);
 }
 
 void CViewWidget::wheelEvent(QWheelEvent* pEvent) {
@@ -128,6 +240,10 @@ void CViewWidget::wheelEvent(QWheelEvent* pEvent) {
 }
 
 void CViewWidget::keyPressEvent(QKeyEvent* pEvent) {
+    if (pEvent->key() == Qt::Key_Space && pEvent->modifiers() == Qt::NoModifier) {
+        if (!pEvent->isAutoRepeat()) HoldOriginal(true);
+        return;
+    }
     // Keypad + and - where the keyboard layout does not match the shortcut.
     if (pEvent->modifiers() & Qt::KeypadModifier) {
         if (pEvent->key() == Qt::Key_Plus) return void(m_Frame.Run(ID_ZOOM_IN));

@@ -32,23 +32,51 @@ public:
     QSize ZoomedSize() const;
     const QImage& Image() const { return m_Image; }
 
+    // Compare with the original: while Space or the middle button is held the
+    // original shows in place of the picture; the split view shows the
+    // original left of a line the user drags and the picture right of it, at
+    // one zoom and scroll. Neither touches the document.
+    bool ShowsOriginal() const { return m_bHolding; }
+    void HoldOriginal(bool bHold);
+    bool IsSplit() const { return m_bSplit; }
+    void SetSplit(bool bSplit);
+    // The dividing line's place as a part of the viewport's width (0..1).
+    double SplitAt() const { return m_dSplit; }
+    void SetSplitAt(double d);
+    int SplitX() const;
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void focusOutEvent(QFocusEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     void UpdateScrollBars();
+    // The image at the zoom, made once per zoom.
+    const QPixmap& Scaled(const QImage& image, QPixmap& scaled, int& iScaledZoom);
+    const QImage& Original();
+    bool NearSplitLine(int x) const;
 
     CZarfFilterDoc& m_Doc;
     CMainFrame& m_Frame;
     QImage m_Image;
-    QPixmap m_Scaled; // the image at the zoom, made once per zoom
+    QPixmap m_Scaled;
     int m_iScaledZoom = 0;
+    QImage m_Original; // made when first compared
+    QPixmap m_ScaledOriginal;
+    int m_iScaledOriginalZoom = 0;
+    bool m_bHolding = false;
+    bool m_bSplit = false;
+    bool m_bDragging = false;
+    double m_dSplit = 0.5;
     int m_iWheel = 0; // Ctrl+wheel turns not yet a whole notch
 };
 

@@ -1,10 +1,14 @@
 #include "PrevControl.h"
 
+#include "LockButton.h"
 #include "base/Log.h"
+#include "common/QtImage.h"
 #include "imaging/DADC.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -34,26 +38,49 @@ public:
         m_szText = szText;
         update();
     }
+    // What a held mouse button shows in place of the preview.
+    void SetOriginal(const QImage& image) {
+        m_Original = image;
+        setToolTip(image.isNull() ? QString()
+                                  : QString("Hold a mouse button here to see the original"));
+    }
+    bool ShowsOriginal() const { return m_bHolding && !m_Original.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Window));
-        if (!m_Image.isNull()) {
-            const QSize sz = m_Image.size().scaled(width() - 2, height() - 2, Qt::KeepAspectRatio);
+        const QImage& image = ShowsOriginal() ? m_Original : m_Image;
+        if (!image.isNull()) {
+            const QSize sz = image.size().scaled(width() - 2, height() - 2, Qt::KeepAspectRatio);
             const QRect rc((width() - sz.width()) / 2, (height() - sz.height()) / 2, sz.width(),
                            sz.height());
-            p.drawImage(rc, m_Image);
+            p.drawImage(rc, image);
         }
-        if (!m_szText.isEmpty())
+        if (ShowsOriginal())
+            ui::DrawCornerCaption(p, rect().adjusted(1, 1, -1, -1), "Original", Qt::AlignLeft);
+        else if (!m_szText.isEmpty())
             p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_szText);
         p.setPen(Qt::black);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    // While a button is held the original shows: the same press-and-hold as
+    // in the image windows.
+    void mousePressEvent(QMouseEvent*) override {
+        m_bHolding = true;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* pEvent) override {
+        if (pEvent->buttons() != Qt::NoButton) return;
+        m_bHolding = false;
+        update();
+    }
 
 private:
     QImage m_Image;
+    QImage m_Original;
     QString m_szText;
+    bool m_bHolding = false;
 };
 
 // What a picture was made from.
@@ -87,7 +114,9 @@ CPrevControl::CPrevControl(QWidget* pParent) : QWidget(pParent) {
     m_pCombo = new QComboBox(this);
     for (int i = 0; i < MIX_GEOMETRIES; ++i)
         m_pCombo->addItem(QString::fromLatin1(GetMixTypeDesc(i)));
-    pLayout->addWidget(m_pCombo);
+    m_pMixRow = new QHBoxLayout;
+    m_pMixRow->addWidget(m_pCombo, 1);
+    pLayout->addLayout(m_pMixRow);
     pLayout->addStretch(1);
 
     connect(m_pMixSlider, &QSlider::valueChanged, this, [this](int v) {
@@ -127,6 +156,47 @@ void CPrevControl::SetFilSpec(CFilSpec* pSpec) {
     SetMix(pSpec->m_Mix);
 }
 
+void CPrevControl::ShowLocks(CParamLocks* pLocks) {
+    if (!pLocks || m_pMixLock) return;
+    m_pMixLock = new CLockButton("the mix", pLocks->IsLocked(LOCK_MIX), this);
+    connect(m_pMixLock, &QToolButton::toggled, this,
+            [pLocks](bool b) { pLocks->SetLocked(LOCK_MIX, b); });
+    m_pMixRow->addWidget(m_pMixLock);
+    // The colour selection is set in the area selection dialog; here it is
+    // shown so that it can be locked.
+    auto* pRow = new QHBoxLayout;
+    auto* pLabel = new QLabel(ColourSelectionText(m_Hsv), this);
+    pLabel->setWordWrap(true);
+    pRow->addWidget(pLabel, 1);
+    m_pColourLock = new CLockButton("the colour selection", pLocks->IsLocked(LOCK_COLOURS), this);
+    connect(m_pColourLock, &QToolButton::toggled, this,
+            [pLocks](bool b) { pLocks->SetLocked(LOCK_COLOURS, b); });
+    pRow->addWidget(m_pColourLock, 0, Qt::AlignTop);
+    auto* pLayout = static_cast<QVBoxLayout*>(layout());
+    pLayout->insertLayout(pLayout->count() - 1, pRow);
+}
+
+bool CPrevControl::ShowsOriginal() const {
+    return m_pFrame->ShowsOriginal();
+}
+
+QWidget* CPrevControl::Frame() const {
+    return m_pFrame;
+}
+
+QString ColourSelectionText(const CHsvSelection& hsv) {
+    if (hsv.IsNeutral() && !hsv.Invert() && hsv.Smooth() == 0)
+        return "Colour selection: brightness";
+    QString s = hsv.IsNeutral() ? QString("Colour selection: brightness")
+                                : QString("Colour selection: hue %1, saturation %2, value %3")
+                                      .arg(qRound(hsv.Hue()))
+                                      .arg(hsv.Sat(), 0, 'f', 2)
+                                      .arg(hsv.Val(), 0, 'f', 2);
+    if (hsv.Invert()) s += ", inverted";
+    if (hsv.Smooth() != 0) s += QString(", smoothing %1").arg(hsv.Smooth());
+    return s;
+}
+
 void CPrevControl::SetMix(const CMixRecord& mix) {
     m_Mix = mix;
     const QSignalBlocker b1(m_pMixSlider), b2(m_pSharpSlider), b3(m_pCombo);
@@ -141,6 +211,7 @@ void CPrevControl::Init(int iPreviewLevel, const CDADC* pOriginal) {
     m_bAntiAlias = iPreviewLevel != 1;
     if (pOriginal && pOriginal->IsValid())
         m_pThumb = CDADC::CreateThumbnailCDADC(pOriginal, PREVIEW_SIDE);
+    if (m_pThumb) m_pFrame->SetOriginal(ui::ImageFromDadc(*m_pThumb));
     GreyUpdate();
 }
 

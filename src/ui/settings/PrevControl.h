@@ -16,6 +16,8 @@
 #include <memory>
 
 class QComboBox;
+class QHBoxLayout;
+class QToolButton;
 class QLabel;
 class QSlider;
 class CDADC;
@@ -49,6 +51,13 @@ public:
     unsigned Seed() const { return m_uSeed; }
     // Mix settings, colour selection and seed into the specification.
     void WriteBack();
+    // Locks beside the mix settings and the colour selection, editing pLocks.
+    void ShowLocks(CParamLocks* pLocks);
+    // A mouse button held on the preview shows the original's thumbnail.
+    bool ShowsOriginal() const;
+    QWidget* Frame() const;
+    QToolButton* MixLock() const { return m_pMixLock; }
+    QToolButton* ColourLock() const { return m_pColourLock; }
     // Aborts and joins every render (the dialog closes).
     void Stop();
 
@@ -99,7 +108,13 @@ private:
     QSlider* m_pSharpSlider;
     QLabel* m_pSharpLabel;
     QComboBox* m_pCombo;
+    QHBoxLayout* m_pMixRow;
+    QToolButton* m_pMixLock = nullptr;
+    QToolButton* m_pColourLock = nullptr;
 };
+
+// The colour selection in words, as the settings dialogs show it.
+QString ColourSelectionText(const CHsvSelection& hsv);
 
 // True when both effects have the same type and every parameter row holds the
 // same value, including the rows their Equals passes over (those change the

@@ -1,5 +1,6 @@
 #include "RowsForm.h"
 
+#include "LockButton.h"
 #include "SliderPair.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
@@ -193,8 +194,8 @@ void CPaletteGrid::mousePressEvent(QMouseEvent* pEvent) {
 }
 
 CRowsForm::CRowsForm(int iType, CParamTable& table, const std::vector<const CParamRow*>& vRows,
-                     QWidget* pParent)
-    : QWidget(pParent), m_iType(iType), m_Table(table) {
+                     QWidget* pParent, CParamLocks* pLocks)
+    : QWidget(pParent), m_iType(iType), m_Table(table), m_pLocks(pLocks) {
     for (const CParamRow* pRow : vRows) {
         CShownRow shown;
         shown.pRow = pRow;
@@ -216,6 +217,7 @@ CRowsForm::CRowsForm(int iType, CParamTable& table, const std::vector<const CPar
             pColumns->addLayout(pGrid);
         }
         AddRow(pGrid, static_cast<int>(i % std::size_t(nPerColumn)), m_vRows[i]);
+        if (m_pLocks) AddLock(pGrid, static_cast<int>(i % std::size_t(nPerColumn)), m_vRows[i]);
     }
     if (pGrid) pGrid->setRowStretch(nPerColumn, 1);
     UpdateEnabling();
@@ -234,6 +236,20 @@ void CRowsForm::OnChanged() {
 
 QString CRowsForm::CaptionOf(const CShownRow& shown) const {
     return QString::fromStdString(m_Table.CaptionOf(*shown.pRow));
+}
+
+void CRowsForm::AddLock(QGridLayout* pGrid, int iGridRow, CShownRow& shown) {
+    const std::string szKey = LockKeyOf(m_Table, *shown.pRow);
+    QString szWhat = CaptionOf(shown);
+    szWhat.remove('&');
+    if (szWhat.endsWith(':')) szWhat.chop(1);
+    shown.pLock = new CLockButton(szWhat, m_pLocks->IsLocked(szKey), this);
+    CParamLocks* pLocks = m_pLocks;
+    connect(shown.pLock, &QToolButton::toggled, this,
+            [pLocks, szKey](bool bLocked) { pLocks->SetLocked(szKey, bLocked); });
+    const bool bTall =
+        shown.pRow->eKind == EParamKind::ColourList || shown.pRow->eShow == EShowAs::DirectionGrid;
+    pGrid->addWidget(shown.pLock, iGridRow, 3, bTall ? Qt::AlignTop : Qt::Alignment());
 }
 
 void CRowsForm::AddRow(QGridLayout* pGrid, int iGridRow, CShownRow& shown) {

@@ -7,6 +7,7 @@
 
 #include "base/WinTypes.h"
 #include "engine/Filter.h"
+#include "engine/ParamLocks.h"
 #include "engine/ParamTable.h"
 
 #include <QWidget>
@@ -18,6 +19,7 @@
 class QGridLayout;
 class QLineEdit;
 class QComboBox;
+class QToolButton;
 
 namespace settings {
 
@@ -75,14 +77,16 @@ struct CShownRow {
     QWidget* pControl = nullptr;    // the main control: slider, combo, check box, button, grid...
     QLineEdit* pEdit = nullptr;     // slider pairs and texts
     std::vector<QWidget*> vWidgets; // everything the row shows, enabled together
+    QToolButton* pLock = nullptr;   // the row's lock, when the form shows locks
 };
 
 class CRowsForm : public QWidget, public IRowValues {
     Q_OBJECT
 public:
     // The rows are bound to the object being edited; all of them lie in pTable.
+    // With pLocks, each row has a lock beside it that edits those locks.
     CRowsForm(int iType, CParamTable& table, const std::vector<const CParamRow*>& vRows,
-              QWidget* pParent);
+              QWidget* pParent, CParamLocks* pLocks = nullptr);
 
     const std::vector<CShownRow>& Rows() const { return m_vRows; }
     // The shown row of this key (the first of a shared key unless told), or nullptr.
@@ -101,6 +105,7 @@ signals:
 private:
     QString CaptionOf(const CShownRow& shown) const;
     void AddRow(QGridLayout* pGrid, int iGridRow, CShownRow& shown);
+    void AddLock(QGridLayout* pGrid, int iGridRow, CShownRow& shown);
     void AddNumber(QGridLayout* pGrid, int iGridRow, CShownRow& shown, const QString& szCaption);
     void AddEnum(QGridLayout* pGrid, int iGridRow, CShownRow& shown, const QString& szCaption);
     void AddColourList(QGridLayout* pGrid, int iGridRow, CShownRow& shown);
@@ -109,6 +114,7 @@ private:
 
     int m_iType;
     CParamTable& m_Table;
+    CParamLocks* m_pLocks;
     std::vector<CShownRow> m_vRows;
     std::vector<std::pair<CPaletteGrid*, const CParamRow*>> m_vLimitedGrids;
 };

@@ -28,18 +28,20 @@ bool IsBackgroundRow(const CParamRow& r) {
 // The background designer: the background rows of the effect in a small dialog
 // of their own; Cancel puts the values back as they were.
 bool RunBackgroundDesigner(QWidget* pParent, int iType, CParamTable& table,
-                           const std::vector<const CParamRow*>& vRows) {
+                           const std::vector<const CParamRow*>& vRows, CParamLocks& locks) {
     const CParamSnapshot saved = table.Snapshot();
+    const CParamLocks savedLocks = locks;
     QDialog dlg(pParent, ui::DialogFlags());
     dlg.setWindowTitle("Background");
     auto* pLayout = new QVBoxLayout(&dlg);
-    pLayout->addWidget(new CRowsForm(iType, table, vRows, &dlg));
+    pLayout->addWidget(new CRowsForm(iType, table, vRows, &dlg, &locks));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     QObject::connect(pButtons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(pButtons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     pLayout->addWidget(pButtons);
     if (dlg.exec() == QDialog::Accepted) return true;
     table.Restore(saved);
+    locks = savedLocks;
     return false;
 }
 
@@ -58,7 +60,7 @@ bool RunSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal,
 CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* pOriginal,
                                  QWidget* pParent)
     : QDialog(pParent, ui::DialogFlags()), m_Spec(spec), m_Working(working),
-      m_Table(working.Table()) {
+      m_Table(working.Table()), m_Locks(spec.m_Locks) {
     const int iType = working.GetType();
     const CFilterInfo& info = working.Info();
     setWindowTitle(QString::fromUtf8(info.pszDialogCaption));
@@ -72,7 +74,8 @@ CSettingsDialog::CSettingsDialog(CFilSpec& spec, CFilter& working, const CDADC* 
 
     m_pPrev = new CPrevControl(this);
     m_pPrev->SetFilSpec(&spec);
-    m_pForm = new CRowsForm(iType, m_Table, vRows, this);
+    m_pPrev->ShowLocks(&m_Locks);
+    m_pForm = new CRowsForm(iType, m_Table, vRows, this, &m_Locks);
 
     auto* pTop = new QHBoxLayout;
     auto* pLeft = new QVBoxLayout;
@@ -133,7 +136,8 @@ void CSettingsDialog::Invalidate() {
 }
 
 void CSettingsDialog::EditBackground() {
-    if (RunBackgroundDesigner(this, m_Working.GetType(), m_Table, m_vBkgRows)) Invalidate();
+    if (RunBackgroundDesigner(this, m_Working.GetType(), m_Table, m_vBkgRows, m_Locks))
+        Invalidate();
 }
 
 void CSettingsDialog::NextSeed() {
@@ -150,6 +154,7 @@ void CSettingsDialog::accept() {
         }
     m_pPrev->Stop();
     m_pPrev->WriteBack();
+    m_Spec.m_Locks = m_Locks;
     ZLog(LOG_TRACE, "Settings of %s accepted\n", m_Working.GetName());
     QDialog::accept();
 }

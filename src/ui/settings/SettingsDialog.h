@@ -1,7 +1,7 @@
 // The settings dialog of an effect, built from the effect's parameter table:
 // its controls on the left, the preview and the mix controls on the right.
 // The dialog edits the working copy it is given; OK writes the mix settings,
-// colour selection and seed back into the specification (the caller keeps the
+// colour selection, locks and seed back into the specification (the caller keeps the
 // copy), Cancel writes nothing.
 #pragma once
 
@@ -50,6 +50,8 @@ private:
     CFilSpec& m_Spec;
     CFilter& m_Working;
     CParamTable m_Table;
+    // The locks as the dialog shows them; OK writes them into the specification.
+    CParamLocks m_Locks;
     std::vector<const CParamRow*> m_vBkgRows;
     CRowsForm* m_pForm = nullptr;
     CPrevControl* m_pPrev = nullptr;

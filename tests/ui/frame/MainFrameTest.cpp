@@ -11,6 +11,7 @@
 #include "doc/ImageCache.h"
 #include "doc/MivoApp.h"
 #include "engine/FilterRegistry.h"
+#include "frame/Convert.h"
 #include "frame/QtUiPort.h"
 #include "frame/SingleInstance.h"
 #include "frame/ViewWidget.h"
@@ -24,8 +25,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -513,3 +516,156 @@ TEST(SingleInstanceTest, ASecondStartHandsItsFilesToTheFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// The viewport as painted.
+QImage Painted(frame::CViewWidget& view) {
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb PixelOf(const QImage& image, int x, int y) {
+    return image.convertToFormat(QImage::Format_RGB32).pixel(x, y);
+}
+
+} // namespace
+
+TEST_F(MainFrameTest, HoldAndSplitShowTheOriginalAndLeaveTheSequenceAlone) {
+    m_pFrame->OpenFiles({QString::fromStdString(SAMPLE)});
+    CZarfFilterDoc* pDoc = m_App.ActiveDocument();
+    ASSERT_TRUE(pDoc);
+    m_pFrame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame.get()));
+    auto* pChild = static_cast<frame::CChildFrame*>(m_pFrame->MdiArea()->subWindowList()[0]);
+    frame::CViewWidget& view = *pChild->View();
+    view.setFocus();
+    ASSERT_TRUE(m_pFrame->Run(ID_WIZARD));
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(150);
+    ASSERT_EQ(pDoc->CurrentImage(), 1);
+    const QImage picture = view.Image();
+    const QImage original = frame::ImageFromDADC(pDoc->Original());
+    ASSERT_EQ(original.size(), picture.size());
+    ASSERT_NE(original, picture);
+    const int iEntries = pDoc->Entries();
+
+    // Points away from the captions in the top corners.
+    const int w = std::min(view.viewport()->width(), picture.width());
+    const int h = std::min(view.viewport()->height(), picture.height());
+    const QPoint aPoints[] = {{w / 5, h * 3 / 4}, {w / 2 + 7, h / 2 + 31}, {w * 4 / 5, h - 5}};
+    auto shows = [&](const QImage& image, int iZoom, QPoint ptScroll) {
+        const QImage painted = Painted(view);
+        for (const QPoint& pt : aPoints) {
+            const QPoint ptImage = (pt + ptScroll) * 100 / iZoom;
+            if (PixelOf(painted, pt.x(), pt.y()) != PixelOf(image, ptImage.x(), ptImage.y()))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(shows(picture, 100, {}));
+    for (int iWay = 0; iWay < 2; ++iWay) {
+        if (iWay == 0)
+            QTest::keyPress(&view, Qt::Key_Space);
+        else
+            QTest::mousePress(view.viewport(), Qt::MiddleButton, {}, aPoints[0]);
+        EXPECT_TRUE(view.ShowsOriginal()) << iWay;
+        EXPECT_TRUE(shows(original, 100, {})) << iWay;
+        if (iWay == 0)
+            QTest::keyRelease(&view, Qt::Key_Space);
+        else
+            QTest::mouseRelease(view.viewport(), Qt::MiddleButton, {}, aPoints[0]);
+        EXPECT_FALSE(view.ShowsOriginal()) << iWay;
+        EXPECT_TRUE(shows(picture, 100, {})) << iWay;
+    }
+
+    // Split: the original left of the line, the picture right of it.
+    m_pFrame->SplitViewAction()->trigger();
+    ASSERT_TRUE(view.IsSplit());
+    EXPECT_TRUE(m_pFrame->SplitViewAction()->isChecked());
+    // Each side shows its image as the zoom scales it, shifted by the scroll.
+    const auto halves = [&](int iZoom, QPoint ptScroll) {
+        const QImage painted = Painted(view);
+        const int xLine = view.SplitX();
+        const QSize szZoomed = picture.size() * iZoom / 100;
+        const QImage left = original.scaled(szZoomed, Qt::IgnoreAspectRatio);
+        const QImage right = picture.scaled(szZoomed, Qt::IgnoreAspectRatio);
+        int nChecked = 0;
+        for (int x = 4; x < w - 4; x += 9) {
+            if (std::abs(x - xLine) < 4) continue;
+            const QPoint pt = QPoint(x, h * 3 / 4) + ptScroll;
+            if (PixelOf(painted, x, h * 3 / 4) != PixelOf(x < xLine ? left : right, pt.x(), pt.y()))
+                return false;
+            ++nChecked;
+        }
+        return nChecked > 10;
+    };
+    EXPECT_TRUE(halves(100, {}));
+    // The line follows the mouse.
+    const int y = h * 3 / 4;
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(view.SplitX(), y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(w / 4, y),
+                     view.viewport()->mapToGlobal(QPointF(w / 4, y)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(w / 4, y));
+    EXPECT_NEAR(view.SplitX(), w / 4, 1);
+    EXPECT_TRUE(halves(100, {}));
+    // Both halves zoom and scroll together.
+    ASSERT_TRUE(m_pFrame->Run(ID_ZOOM_IN));
+    ASSERT_EQ(pDoc->View().Zoom(), 200);
+    view.horizontalScrollBar()->setValue(30);
+    view.verticalScrollBar()->setValue(20);
+    EXPECT_TRUE(halves(200, {30, 20}));
+
+    // None of it touched the sequence or the picture.
+    EXPECT_EQ(pDoc->Entries(), iEntries);
+    EXPECT_EQ(pDoc->CurrentImage(), 1);
+    EXPECT_EQ(view.Image(), picture);
+    m_pFrame->SplitViewAction()->trigger();
+    EXPECT_FALSE(view.IsSplit());
+}
+
+TEST_F(MainFrameTest, CopiedRecipeMakesTheSameBytesInTheCliAndOpensAsANewPicture) {
+    m_pFrame->OpenFiles({QString::fromStdString(SAMPLE)});
+    CZarfFilterDoc* pDoc = m_App.ActiveDocument();
+    ASSERT_TRUE(pDoc);
+    EXPECT_FALSE(m_pFrame->CopyRecipeAction()->isEnabled());
+    ASSERT_TRUE(m_pFrame->Run(ID_WIZARD));
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(150);
+    ASSERT_EQ(pDoc->Entries(), 2);
+    auto* pChild = static_cast<frame::CChildFrame*>(m_pFrame->MdiArea()->subWindowList()[0]);
+    const QImage picture = pChild->View()->Image().convertToFormat(QImage::Format_RGB32);
+
+    EXPECT_TRUE(m_pFrame->CopyRecipeAction()->isEnabled());
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(m_pFrame->CopyRecipe());
+    const QString szLine = QApplication::clipboard()->text();
+    ASSERT_TRUE(szLine.startsWith("zarfex-cli render ")) << szLine.toStdString();
+    EXPECT_TRUE(m_Boxes.isEmpty()) << m_Boxes.join("\n").toStdString();
+    std::string szNote;
+    EXPECT_EQ(pDoc->RecipeText(szNote), szLine.toStdString());
+    EXPECT_EQ(szNote, "");
+
+    // The line run as it is, in a folder of its own.
+    const std::string szCommand = "cd '" + m_Dir.Path() + "' && '" + ZARFEX_CLI + "'" +
+                                  szLine.mid(10).toStdString() + " 2>&1";
+    ASSERT_EQ(std::system(szCommand.c_str()), 0) << szCommand;
+    const QImage made(QString::fromStdString(m_Dir.File("astronaut-1.png")));
+    ASSERT_FALSE(made.isNull());
+    EXPECT_TRUE(made.convertToFormat(QImage::Format_RGB32) == picture);
+
+    // Opened again, the line makes the same picture as a new one.
+    ASSERT_TRUE(m_pFrame->OpenRecipeLine(szLine));
+    ASSERT_TRUE(WaitIdle());
+    QTest::qWait(150);
+    ASSERT_EQ(pDoc->Entries(), 3);
+    EXPECT_EQ(pDoc->CurrentImage(), 2);
+    EXPECT_TRUE(pChild->View()->Image().convertToFormat(QImage::Format_RGB32) == picture);
+
+    // A line that cannot be made says why and makes nothing.
+    EXPECT_FALSE(m_pFrame->OpenRecipeLine("zarfex-cli render a b --effect Nonesuch"));
+    EXPECT_TRUE(m_Boxes.join("\n").contains("no effect is named 'Nonesuch'"))
+        << m_Boxes.join("\n").toStdString();
+    EXPECT_EQ(pDoc->Entries(), 3);
+}
