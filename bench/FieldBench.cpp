@@ -1,6 +1,7 @@
 // Force fields of a 12-megapixel image at smoothing 0 (brightness), 2 and 8
 // (box means of radius 1 and 7: the cost should not grow with the radius) and
 // -1 (edge map), and the colour-region outline of the same image.
+#include "base/ThreadPool.h"
 #include "engine/DrawingHelpers.h"
 #include "engine/ForceField.h"
 #include "engine/HsvSelection.h"
@@ -9,10 +10,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// ZARFEX_BENCH_THREADS=N measures with N threads (default: every core).
+const bool g_bThreads = [] {
+    if (const char* psz = std::getenv("ZARFEX_BENCH_THREADS")) SetRenderThreads(std::atoi(psz));
+    return true;
+}();
 
 constexpr int W = 4000, H = 3000;
 

@@ -1,17 +1,25 @@
 // AAMixBlit on a 12-megapixel destination at anti-alias levels 1, 2 and 4,
 // unmixed and with two mix geometries, against a plain copy of the same
 // source bytes.
+#include "base/ThreadPool.h"
 #include "engine/Mix.h"
 #include "imaging/DADC.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// ZARFEX_BENCH_THREADS=N measures with N threads (default: every core).
+const bool g_bThreads = [] {
+    if (const char* psz = std::getenv("ZARFEX_BENCH_THREADS")) SetRenderThreads(std::atoi(psz));
+    return true;
+}();
 
 constexpr int W = 4000, H = 3000;
 

@@ -162,21 +162,6 @@ void RgbToHsv(double r, double g, double b, double& h, double& s, double& v) {
     if (h > 360.0) h -= 360.0;
 }
 
-COLORREF MixColours(double u, COLORREF colFirst, COLORREF colSecond) {
-    u = std::clamp(u, 0.0, 1.0);
-    auto mix = [u](int first, int second) {
-        return static_cast<int>((1.0 - u) * second + u * first);
-    };
-    return RGB(mix(GetRValue(colFirst), GetRValue(colSecond)),
-               mix(GetGValue(colFirst), GetGValue(colSecond)),
-               mix(GetBValue(colFirst), GetBValue(colSecond)));
-}
-
-COLORREF ScaleColour(COLORREF col, double f) {
-    auto scale = [f](int c) { return std::min(255, static_cast<int>(c * f)); };
-    return RGB(scale(GetRValue(col)), scale(GetGValue(col)), scale(GetBValue(col)));
-}
-
 void ColourToHex(char* pszBuffer, COLORREF col) {
     std::snprintf(pszBuffer, 7, "%06X",
                   GetRValue(col) * 65536 + GetGValue(col) * 256 + GetBValue(col));

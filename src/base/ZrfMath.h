@@ -4,6 +4,7 @@
 
 #include "WinTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 constexpr double PI = 3.14159265359;
@@ -34,7 +35,19 @@ double RoundToDecimals(double x, int n);
 
 void HsvToRgb(double h, double s, double v, double& r, double& g, double& b);
 void RgbToHsv(double r, double g, double b, double& h, double& s, double& v);
-COLORREF MixColours(double u, COLORREF colFirst, COLORREF colSecond);
-COLORREF ScaleColour(COLORREF col, double f);
+// Both run once a pixel in many effects, so they are inline in their loops.
+inline COLORREF MixColours(double u, COLORREF colFirst, COLORREF colSecond) {
+    u = std::clamp(u, 0.0, 1.0);
+    auto mix = [u](int first, int second) {
+        return static_cast<int>((1.0 - u) * second + u * first);
+    };
+    return RGB(mix(GetRValue(colFirst), GetRValue(colSecond)),
+               mix(GetGValue(colFirst), GetGValue(colSecond)),
+               mix(GetBValue(colFirst), GetBValue(colSecond)));
+}
+inline COLORREF ScaleColour(COLORREF col, double f) {
+    auto scale = [f](int c) { return std::min(255, static_cast<int>(c * f)); };
+    return RGB(scale(GetRValue(col)), scale(GetGValue(col)), scale(GetBValue(col)));
+}
 // Six hexadecimal digits, red first; the buffer holds at least 7 bytes.
 void ColourToHex(char* pszBuffer, COLORREF col);

@@ -1,7 +1,7 @@
 // Passes that run in bands of rows on several threads give the bytes one
 // thread gives: every built effect, with its defaults and with drawn
 // parameters and a mix, at anti-alias levels 1 and 2.
-#include "TestSupport.h"
+#include "TileEffectsSupport.h"
 #include "base/Log.h"
 #include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
@@ -18,27 +18,11 @@
 
 namespace {
 
-// Tall enough for several bands of rows, with an odd width and height so that
-// band edges fall at odd rows; a gradient with a bright disc and a dark bar.
-CDADC Original() {
-    CDADC d(SIZE{71, 133});
-    for (int y = 0; y < 133; ++y)
-        for (int x = 0; x < 71; ++x) {
-            const bool bDisc = (x - 45) * (x - 45) + (y - 40) * (y - 40) < 200;
-            const bool bBar = y > 90 && y < 100;
-            d.GetDC()->SetPixel(x, y,
-                                bDisc  ? RGB(250, 240, 60)
-                                : bBar ? RGB(10, 20, 30)
-                                       : RGB(x * 3, y, 200 - y));
-        }
-    return d;
-}
-
 struct CResult {
     std::vector<std::uint8_t> vOut, vDrw;
 };
 
-CResult Render(const CFilSpec& specIn, const CDADC& original, int iAA, int nThreads) {
+CResult RenderOn(const CFilSpec& specIn, const CDADC& original, int iAA, int nThreads) {
     SetRenderThreads(nThreads);
     CFilSpec spec(specIn);
     CDADC in(original), drw(original.Size());
@@ -58,7 +42,9 @@ CResult Render(const CFilSpec& specIn, const CDADC& original, int iAA, int nThre
 TEST(Threads, EveryBuiltEffectGivesTheSameBytesOnOneAndOnSeveralThreads) {
     InstallEffects();
     CScopedSink sink;
-    const CDADC original = Original();
+    // Tall enough for several bands of rows; an odd width and height put band
+    // edges at odd rows.
+    const CDADC original = fxtest::Original(71, 133);
     for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
         const CFilterRow& row = GetFilterRow(iRow);
         CFilSpec spec;
@@ -73,8 +59,8 @@ TEST(Threads, EveryBuiltEffectGivesTheSameBytesOnOneAndOnSeveralThreads) {
             }
             spec.m_uSeed = 31;
             for (int iAA : {1, 2}) {
-                const CResult one = Render(spec, original, iAA, 1);
-                const CResult three = Render(spec, original, iAA, 3);
+                const CResult one = RenderOn(spec, original, iAA, 1);
+                const CResult three = RenderOn(spec, original, iAA, 3);
                 EXPECT_TRUE(one.vOut == three.vOut)
                     << row.pszName << (bRandom ? " drawn" : " defaults") << " at level " << iAA;
                 EXPECT_TRUE(one.vDrw == three.vDrw)
