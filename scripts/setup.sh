@@ -10,6 +10,7 @@ PACKAGES=(
     libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-liberation
     libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev locales ghostscript
     qt6-base-dev xvfb xauth clang-format desktop-file-utils appstream librsvg2-bin
+    libwebp-dev libtiff-dev libheif-dev imagemagick
     gimp libgimp2.0-dev
 )
 

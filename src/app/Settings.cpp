@@ -66,7 +66,8 @@ void ReadSettings(CAppSettings& s, const std::string& szDocumentsDir,
     s.iReadExt = ReadInt("READEXT", 2);
     if (s.iReadExt < 0 || s.iReadExt > 5) s.iReadExt = 0;
     s.iSaveExt = ReadInt("SAVEEXT", 2);
-    if (s.iSaveExt < 0 || s.iSaveExt > 5) s.iSaveExt = 0;
+    // 0..4 the classic formats, 5..8 WebP, TIFF, AVIF and HEIF.
+    if (s.iSaveExt < 0 || s.iSaveExt > 8) s.iSaveExt = 0;
     s.iVectorExt = std::clamp(ReadInt("VECTOREXT", 0), 0, 2);
     s.SetAALevel(ReadInt("AALEVEL", 2));
     s.iPrefFilter = ReadInt("PREF_FILTER", iDefaultEffectType);

@@ -30,7 +30,7 @@ struct CAppSettings {
     std::string szBmpDir;           // BMP_DIR
     std::string szVectorDir;        // VECTOR_DIR
     int iReadExt = 2;               // READEXT, 0..5
-    int iSaveExt = 2;               // SAVEEXT, 0..5
+    int iSaveExt = 2;               // SAVEEXT, 0..8
     int iVectorExt = 0;             // VECTOREXT, 0 PS, 1 EPS, 2 SVG
     int iAALevel = 2;               // AALEVEL, 1..2
     int iPrefFilter = 0;            // PREF_FILTER

@@ -37,7 +37,8 @@ constexpr const char* BATCH_USAGE =
     "                        [--aa 1|2|4] [--seed N] [--format EXT] [--jobs N]\n"
     "                        [--recursive] [--force]\n"
     "\n"
-    "Renders every image of IN_DIR (.bmp, .tga, .jpg, .pcx, .png, any case) into\n"
+    "Renders every image of IN_DIR (.bmp, .tga, .jpg, .pcx, .png, .webp, .tif,\n"
+    ".tiff, .heif, .heic, .avif, any case) into\n"
     "OUT_DIR under its own name with the format's extension, several at once.\n"
     "Each picture is what 'zarfex-cli render' gives; OUT_DIR/zarfex-batch.txt holds\n"
     "a line per picture: file, effect, seed, level and the command that remakes it.\n"
@@ -51,7 +52,8 @@ constexpr const char* BATCH_USAGE =
     "                         the wizard does, from the seed and the picture's name\n"
     "  -a, --aa 1|2|4         anti-alias level (default 1)\n"
     "  -s, --seed N           the seed (default: the preset's, else 0)\n"
-    "  -F, --format EXT       bmp, tga, jpg, pcx or png (default png)\n"
+    "  -F, --format EXT       bmp, tga, jpg, pcx, png, webp, tif, heic or avif\n"
+    "                         (default png)\n"
     "  -j, --jobs N           pictures rendered at once, 1..64 (default: the cores)\n"
     "      --threads N        threads of each render (default: 1 with more than one\n"
     "                         job, else 0: one per core)\n"
@@ -93,9 +95,7 @@ std::string LowerCase(std::string sz) {
 }
 
 bool IsImageName(const fs::path& path) {
-    const std::string szExt = LowerCase(path.extension().string());
-    return szExt == ".bmp" || szExt == ".tga" || szExt == ".jpg" || szExt == ".pcx" ||
-           szExt == ".png";
+    return FindImageType(path.filename().c_str()) > 0;
 }
 
 // The images to render, in name order; the output folder is never read.
@@ -354,8 +354,10 @@ int RunBatch(const std::vector<std::string>& vArgs) {
             if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
             o.szFormat = LowerCase(szValue);
             if (!o.szFormat.empty() && o.szFormat[0] == '.') o.szFormat.erase(0, 1);
-            if (GetImageTypeFromExtension(("x." + o.szFormat).c_str()) <= 0)
-                return Fail("the format must be bmp, tga, jpg, pcx or png: " + szValue);
+            if (FindImageType(("x." + o.szFormat).c_str()) <= 0)
+                return Fail("the format must be bmp, tga, jpg, pcx, png, webp, tif, tiff, heif, "
+                            "heic or avif: " +
+                            szValue);
         } else if (s == "-j" || s == "--jobs") {
             if (!TakeOptionValue(vArgs, i, szValue)) return EXIT_USAGE;
             if (!ParseInt(szValue, o.llJobs) || o.llJobs < 1 || o.llJobs > 64)

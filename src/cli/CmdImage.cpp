@@ -18,15 +18,18 @@ constexpr const char* INFO_USAGE =
     "Usage: zarfex-cli info FILE\n"
     "\n"
     "Prints the file's type, size in pixels and depth. The type comes from the\n"
-    "extension (.bmp, .tga, .jpg, .pcx, .png, in any case).\n";
+    "extension (.bmp, .tga, .jpg, .pcx, .png, .webp, .tif, .tiff, .heif, .heic,\n"
+    ".avif, in any case).\n";
 
 constexpr const char* CONVERT_USAGE =
     "Usage: zarfex-cli convert [--quality N] [--force] IN OUT\n"
     "\n"
     "Reads IN and writes it to OUT in the format of OUT's extension\n"
-    "(.bmp, .tga, .jpg, .pcx, .png). OUT is written completely or not at all.\n"
+    "(.bmp, .tga, .jpg, .pcx, .png, .webp, .tif, .tiff, .heif, .heic, .avif).\n"
+    "OUT is written completely or not at all.\n"
     "\n"
-    "  -q, --quality N   JPEG quality, 1..100 (default 90)\n"
+    "  -q, --quality N   JPEG, WebP, HEIF and AVIF quality, 1..100 (default 90);\n"
+    "                    100 writes a lossless WebP file\n"
     "  -f, --force       replace OUT when it exists\n"
     "  -h, --help        show this help\n";
 
@@ -42,6 +45,14 @@ const char* TypeName(int iType) {
         return "JPG";
     case vic::IMG_PNG:
         return "PNG";
+    case vic::IMG_WEBP:
+        return "WebP";
+    case vic::IMG_TIFF:
+        return "TIFF";
+    case vic::IMG_HEIF:
+        return "HEIF";
+    case vic::IMG_AVIF:
+        return "AVIF";
     default:
         return "unknown";
     }
@@ -86,7 +97,7 @@ int RunConvert(const std::vector<std::string>& vArgs) {
             if (i + 1 >= vArgs.size()) return std::fputs(CONVERT_USAGE, stderr), EXIT_USAGE;
             char* pEnd = nullptr;
             const long l = std::strtol(vArgs[++i].c_str(), &pEnd, 10);
-            if (*pEnd || l < 1 || l > 100) return Fail("the JPEG quality must be 1..100");
+            if (*pEnd || l < 1 || l > 100) return Fail("the quality must be 1..100");
             SetJpgQuality(static_cast<int>(l));
         } else if (!s.empty() && s[0] == '-') {
             std::fprintf(stderr, "zarfex-cli convert: unknown option %s\n", s.c_str());
@@ -106,7 +117,9 @@ int RunConvert(const std::vector<std::string>& vArgs) {
     CDADC image(pszIn);
     if (!image.IsValid()) return Fail(WithDetail(std::string("cannot read ") + pszIn));
     WarnIfIncomplete(pszIn);
-    if (!image.WriteImageFile(pszOut)) return Fail(std::string("cannot write ") + pszOut);
+    vic::SetLastDetail("");
+    if (!image.WriteImageFile(pszOut))
+        return Fail(WithDetail(std::string("cannot write ") + pszOut));
     return EXIT_SUCCESS;
 }
 

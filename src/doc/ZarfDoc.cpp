@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <strings.h>
@@ -27,13 +28,21 @@ constexpr int MIN_IMAGE_SIDE = 20;
 constexpr int DOC_NAME_BYTES = 256;
 constexpr int TITLE_BYTES = 256;
 
+// The newer formats follow the first five and "All Files", so the filter
+// numbers kept in the settings keep their meaning.
 constexpr const char IMAGE_FILTER[] =
     "Bitmap   (*.BMP)|*.BMP|Targa    (*.TGA)|*.TGA|Jpeg     (*.JPG)|*.JPG|Pcx      (*.PCX)|*.PCX|"
-    "PNG      (*.PNG)|*.PNG|All Files(*.*)|*.PNG;*.TGA;*.BMP;*.JPG;*.PCX|";
-constexpr const char SAVE_FILTER[] = "Bitmap   (*.BMP)|*.BMP|Targa    (*.TGA)|*.TGA|Jpeg     "
-                                     "(*.JPG)|*.JPG|Pcx      (*.PCX)|*.PCX|PNG      (*.PNG)|*.PNG|";
-// The image extensions in the order of the filters above.
-constexpr const char* IMAGE_EXTENSIONS[] = {"BMP", "TGA", "JPG", "PCX", "PNG"};
+    "PNG      (*.PNG)|*.PNG|All Files(*.*)|*.PNG;*.TGA;*.BMP;*.JPG;*.PCX;*.WEBP;*.TIF;*.TIFF;"
+    "*.HEIF;*.HEIC;*.AVIF|WebP (*.WEBP)|*.WEBP|TIFF (*.TIF;*.TIFF)|*.TIF;*.TIFF|HEIF and AVIF "
+    "(*.HEIF;*.HEIC;*.AVIF)|*.HEIF;*.HEIC;*.AVIF|";
+constexpr const char SAVE_FILTER[] =
+    "Bitmap   (*.BMP)|*.BMP|Targa    (*.TGA)|*.TGA|Jpeg     "
+    "(*.JPG)|*.JPG|Pcx      (*.PCX)|*.PCX|PNG      (*.PNG)|*.PNG|WebP (*.WEBP)|*.WEBP|TIFF "
+    "(*.TIF)|*.TIF|AVIF (*.AVIF)|*.AVIF|HEIF (*.HEIC)|*.HEIC|";
+// The image extensions in the order of the save filter above.
+constexpr const char* IMAGE_EXTENSIONS[] = {"BMP",  "TGA", "JPG",  "PCX", "PNG",
+                                            "WEBP", "TIF", "AVIF", "HEIC"};
+constexpr int IMAGE_EXTENSION_COUNT = int(std::size(IMAGE_EXTENSIONS));
 constexpr const char PRESET_FILTER[] = "ZarfPreset (*.Zrf)|*.Zrf|";
 constexpr const char VECTOR_FILTER[] =
     "PostScript (*.PS)|*.PS|Encapsulated Postscript (*.EPS)|*.EPS|Scalable Vector Graphics "
@@ -43,10 +52,12 @@ constexpr const char* VECTOR_EXTENSIONS[] = {"PS", "EPS", "SVG"};
 
 // Effects the wizard starts with a lower or higher count, by type.
 
+// The save filter's index of an extension's type (".tiff" is TIF's), or -1.
 int ImageExtensionIndex(const char* pszExt) {
     if (!pszExt) return -1;
-    for (int i = 0; i < 5; ++i)
-        if (strcasecmp(pszExt, IMAGE_EXTENSIONS[i]) == 0) return i;
+    const int iType = FindImageType((std::string("x.") + pszExt).c_str());
+    for (int i = 0; iType > 0 && i < IMAGE_EXTENSION_COUNT; ++i)
+        if (FindImageType((std::string("x.") + IMAGE_EXTENSIONS[i]).c_str()) == iType) return i;
     return -1;
 }
 
@@ -521,7 +532,7 @@ bool CZarfFilterDoc::SaveImageAs(const char* pszPath) {
 bool CZarfFilterDoc::OnFileSave() {
     if (!m_App.IsIdle()) return false;
     const CAppSettings& settings = m_App.Settings();
-    const int iExt = std::clamp(settings.iSaveExt, 0, 4);
+    const int iExt = std::clamp(settings.iSaveExt, 0, IMAGE_EXTENSION_COUNT - 1);
     CFileDialogRequest req;
     req.szTitle = "Save image";
     req.szFilter = SAVE_FILTER;
@@ -540,7 +551,7 @@ bool CZarfFilterDoc::OnFileSave() {
     req.szInitialName += std::string(".") + IMAGE_EXTENSIONS[iExt];
     CFileDialogAnswer answer;
     if (!UiPort().SaveFileDialog(req, answer) || answer.szPath.empty()) return false;
-    const int iChosen = std::clamp(answer.iFilterIndex - 1, 0, 4);
+    const int iChosen = std::clamp(answer.iFilterIndex - 1, 0, IMAGE_EXTENSION_COUNT - 1);
     return SaveImageAs(WithExtension(answer.szPath, IMAGE_EXTENSIONS[iChosen]).c_str());
 }
 

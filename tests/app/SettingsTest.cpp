@@ -119,6 +119,9 @@ TEST_F(SettingsTest, StoredValuesAreCorrectedOnReading) {
              EXPECT_EQ(s.iReadExt, 5);
              EXPECT_EQ(s.iSaveExt, 4);
          }},
+        // The save filter's newer formats (WebP .. HEIF) are kept; past them, reset.
+        {{{"SAVEEXT", "8"}}, [](const CAppSettings& s) { EXPECT_EQ(s.iSaveExt, 8); }},
+        {{{"SAVEEXT", "9"}}, [](const CAppSettings& s) { EXPECT_EQ(s.iSaveExt, 0); }},
         {{{"VECTOREXT", "7"}, {"AALEVEL", "4"}},
          [](const CAppSettings& s) {
              EXPECT_EQ(s.iVectorExt, 2);

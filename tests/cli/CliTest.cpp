@@ -99,20 +99,36 @@ TEST(Cli, InfoPrintsTypeSizeAndBits) {
 
 TEST(Cli, ConvertsBetweenAllFormatsBothWays) {
     CTempDir dir;
-    const char* apExt[] = {"bmp", "tga", "jpg", "pcx", "png"};
-    for (const char* pszExt : apExt) {
+    const struct {
+        const char* pszExt;
+        const char* pszType; // as info names it
+    } aFormats[] = {{"bmp", "BMP (9)"},   {"tga", "TGA (7)"},    {"jpg", "JPG (11)"},
+                    {"pcx", "PCX (5)"},   {"png", "PNG (15)"},   {"webp", "WebP (17)"},
+                    {"tif", "TIFF (19)"}, {"heic", "HEIF (21)"}, {"avif", "AVIF (23)"}};
+    for (const auto& f : aFormats) {
+        const char* pszExt = f.pszExt;
         const std::string szOut = dir.File(std::string("a.") + pszExt);
         const CRun r = RunCli("convert " + SAMPLE + " " + szOut);
         ASSERT_EQ(r.iExit, 0) << pszExt << ": " << r.szOut;
         EXPECT_TRUE(r.szOut.empty()) << "quiet on success: " << r.szOut;
+        EXPECT_NE(RunCli("info " + szOut).szOut.find(std::string("type:   ") + f.pszType),
+                  std::string::npos)
+            << pszExt;
         const std::string szBack = dir.File(std::string("back-") + pszExt + ".png");
         ASSERT_EQ(RunCli("convert " + szOut + " " + szBack).iExit, 0) << pszExt;
         CDADC back(szBack.c_str());
         EXPECT_EQ(back.Size(), (SIZE{512, 512})) << pszExt;
     }
-    // PNG -> BMP -> PNG is exact.
-    CDADC orig(SAMPLE.c_str()), back(dir.File("back-bmp.png").c_str());
-    EXPECT_EQ(std::memcmp(orig.Bits(), back.Bits(), orig.ImageBytes()), 0);
+    // PNG -> BMP -> PNG is exact, and so are TIFF and WebP at quality 100.
+    CDADC orig(SAMPLE.c_str());
+    ASSERT_EQ(RunCli("convert -q 100 " + SAMPLE + " " + dir.File("lossless.webp")).iExit, 0);
+    ASSERT_EQ(RunCli("convert " + dir.File("lossless.webp") + " " + dir.File("back-ll.png")).iExit,
+              0);
+    for (const char* pszBack : {"back-bmp.png", "back-tif.png", "back-ll.png"}) {
+        CDADC back(dir.File(pszBack).c_str());
+        ASSERT_EQ(back.Size(), orig.Size()) << pszBack;
+        EXPECT_EQ(std::memcmp(orig.Bits(), back.Bits(), orig.ImageBytes()), 0) << pszBack;
+    }
 }
 
 TEST(Cli, NeverOverwritesWithoutForceAndFailsCleanly) {

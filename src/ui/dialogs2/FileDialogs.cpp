@@ -4,6 +4,7 @@
 #include "base/FileUtil.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "imaging/ImageFiles.h"
 #include "imaging/vic/VicImage.h"
 
 #include <QAbstractItemView>
@@ -54,19 +55,7 @@ std::string Trimmed(const std::string& sz) {
 
 // The image type of a name's extension (the last component's), or 0.
 int ImageTypeOf(const std::string& szPath) {
-    const char* pszExt = FileExtension(szPath.c_str());
-    if (!pszExt) return 0;
-    static const struct {
-        const char* pszExt;
-        int iType;
-    } aTypes[] = {{"png", vic::IMG_PNG},
-                  {"jpg", vic::IMG_JPG},
-                  {"tga", vic::IMG_TGA},
-                  {"pcx", vic::IMG_PCX},
-                  {"bmp", vic::IMG_BMP}};
-    for (const auto& t : aTypes)
-        if (strcasecmp(pszExt, t.pszExt) == 0) return t.iType;
-    return 0;
+    return FindImageType(szPath.c_str());
 }
 
 QString ColoursText(int iBits) {
