@@ -269,6 +269,11 @@ static ZxOutcome exchange(gint32 drawable, const ZxValues* values, gchar** why) 
         *why = g_strdup("Zarfex works on a layer's pixels; a layer group has none of its own.");
         return ZX_FAILED;
     }
+    /* Said before the user spends time choosing an effect. */
+    if (gimp_item_get_lock_content(drawable)) {
+        *why = g_strdup("The layer's pixels are locked; unlock them to use Zarfex on it.");
+        return ZX_FAILED;
+    }
     if (!gimp_drawable_mask_intersect(drawable, &bounds.x, &bounds.y, &bounds.width,
                                       &bounds.height))
         return ZX_DONE; /* the selection misses this drawable: nothing to change */
