@@ -9,7 +9,6 @@
 #include "engine/Preset.h"
 #include "engine/Recipe.h"
 #include "engine/RenderContext.h"
-#include "gdi/TextCodec.h"
 #include "imaging/DADC.h"
 #include "imaging/DadcPool.h"
 
@@ -68,11 +67,13 @@ constexpr const char* RENDER_USAGE =
     "  -v, --vector FILE      also write the drawing as FILE.ps, FILE.eps or FILE.svg\n"
     "      --set KEY=VALUE    set one of the effect's parameters (repeatable), after\n"
     "                         --preset, --effect and --random. KEY is a preset key\n"
-    "                         (exact, else any case); VALUE is a number, 0/1/true/\n"
+    "                         (exact, else any case; KEY#2 for the second of a key\n"
+    "                         that repeats); VALUE is a number, 0/1/true/\n"
     "                         false, R,G,B for a colour, or text. Values outside the\n"
     "                         parameter's range are refused with the range. The keys\n"
     "                         HSV_Invert, HSV_Hue, HSV_Sat, HSV_Val and HSV_Smooth\n"
-    "                         set the colour selection\n"
+    "                         set the colour selection, unless the effect has keys\n"
+    "                         of those names\n"
     "  -f, --force            replace OUT (and the vector file) when it exists\n"
     "      --threads N        threads the render uses (default 0: one per core); the\n"
     "                         picture is the same for any number\n"
@@ -83,14 +84,9 @@ constexpr const char* RENDER_USAGE =
 // The parameter row KEY names: exactly first, then in any case. Alias rows are
 // second names for members other rows own, so they are never looked up.
 CParamRow* FindRow(CParamTable& table, const std::string& szKey) {
-    // A key of Windows bytes may come as the UTF-8 text a terminal shows.
-    for (CParamRow& r : table.Rows())
-        if (!(r.uFlags & PARAM_ALIAS) &&
-            (szKey == r.pszKey || szKey == gdi::TextToUtf8(r.pszKey, std::strlen(r.pszKey))))
-            return &r;
-    for (CParamRow& r : table.Rows())
-        if (!(r.uFlags & PARAM_ALIAS) && strcasecmp(szKey.c_str(), r.pszKey) == 0) return &r;
-    return nullptr;
+    // Shared with the recipe reader: a key of Windows bytes may also come as
+    // the UTF-8 text a terminal shows, and "KEY#2" names a repeated record's row.
+    return const_cast<CParamRow*>(FindSettingRow(table, szKey));
 }
 
 bool SetRow(const CParamRow& r, const std::string& szValue, const char* pszEffect) {
@@ -421,7 +417,8 @@ int RunRender(const std::vector<std::string>& vArgs) {
     if (bMix) spec.m_Mix = mixGiven;
     // Explicit settings win over the preset and over the random choice; the
     // colour selection's keys go to its record.
-    if (std::string szWhy; !TakeColourSettings(spec.m_Hsv, vSettings, szWhy)) return Fail(szWhy);
+    if (std::string szWhy; !TakeColourSettings(spec.m_Hsv, *spec.Filter(), vSettings, szWhy))
+        return Fail(szWhy);
     if (!ApplySettings(*spec.Filter(), vSettings)) return EXIT_FAILURE;
     if (!szVector.empty() && !spec.HasVectorOutput())
         return Fail(std::string(spec.GetFilterName()) + " does not write vector files");

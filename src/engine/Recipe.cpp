@@ -35,17 +35,6 @@ std::string KeyText(const char* pszKey) {
     return gdi::TextToUtf8(pszKey, std::strlen(pszKey));
 }
 
-// The row a --set key names: exactly first, then in any case; aliases are
-// second names of rows that own their members.
-const CParamRow* FindSettable(const CParamTable& table, const std::string& szKey) {
-    for (const CParamRow& r : table.Rows())
-        if (!(r.uFlags & PARAM_ALIAS) && (szKey == r.pszKey || szKey == KeyText(r.pszKey)))
-            return &r;
-    for (const CParamRow& r : table.Rows())
-        if (!(r.uFlags & PARAM_ALIAS) && strcasecmp(szKey.c_str(), r.pszKey) == 0) return &r;
-    return nullptr;
-}
-
 bool SplitSetting(const std::string& szSetting, std::string& szKey, std::string& szValue) {
     const std::size_t nEq = szSetting.find('=');
     if (nEq == std::string::npos || nEq == 0) return false;
@@ -70,6 +59,29 @@ bool ParseWholeIn(const std::string& s, long long llLo, long long llHi, long lon
 
 } // namespace
 
+const CParamRow* FindSettingRow(const CParamTable& table, const std::string& szSetKey) {
+    // "KEY#2" is the second row of a key that repeats (records repeated in an effect).
+    std::string szKey = szSetKey;
+    int iOccurrence = 0;
+    if (const std::size_t n = szKey.rfind('#'); n != std::string::npos && n > 0) {
+        long long ll = 0;
+        if (ParseWholeIn(szKey.substr(n + 1), 1, 1000, ll)) {
+            iOccurrence = static_cast<int>(ll) - 1;
+            szKey.resize(n);
+        }
+    }
+    for (const bool bExact : {true, false}) {
+        int iSeen = 0;
+        for (const CParamRow& r : table.Rows()) {
+            if (r.uFlags & PARAM_ALIAS) continue;
+            const bool bSame = bExact ? szKey == r.pszKey || szKey == KeyText(r.pszKey)
+                                      : strcasecmp(szKey.c_str(), r.pszKey) == 0;
+            if (bSame && iSeen++ == iOccurrence) return &r;
+        }
+    }
+    return nullptr;
+}
+
 std::string QuoteWord(const std::string& sz) {
     const bool bPlain =
         !sz.empty() && sz.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -90,7 +102,10 @@ std::string MakeRecipe(const CFilSpec& spec, int iAALevel, const std::string& sz
         QuoteWord(spec.Filter()->GetName()) + " --seed " + std::to_string(spec.m_uSeed) + " --aa " +
         std::to_string(iAALevel) +
         CFormatString(" --mix %d,%d,%d", spec.m_Mix.iGeom, spec.m_Mix.iSharp, spec.m_Mix.iMargin);
-    // The colour selection only where it is not the one the effect starts with.
+    // The colour selection only where it is not the one the effect starts
+    // with, and not where the effect has one of its own under the same keys.
+    const std::unique_ptr<CFilter> pSafe = spec.Filter()->Clone();
+    const CParamTable table = pSafe->Table();
     CFilSpec fresh;
     fresh.SetFilter(spec.GetFilterType(), true);
     if (!(fresh.m_Hsv == spec.m_Hsv)) {
@@ -99,16 +114,19 @@ std::string MakeRecipe(const CFilSpec& spec, int iAALevel, const std::string& sz
         hsv.Describe(t);
         t.ClampToRanges();
         for (const CParamRow& r : t.Rows())
-            s += " --set " + QuoteWord(std::string(r.pszKey) + "=" + ExactText(r));
+            if (!table.Find(r.pszKey))
+                s += " --set " + QuoteWord(std::string(r.pszKey) + "=" + ExactText(r));
     }
     // Every parameter as the render draws with it: within its range, where
-    // the command line accepts it.
-    const std::unique_ptr<CFilter> pSafe = spec.Filter()->Clone();
-    const CParamTable table = pSafe->Table();
+    // the command line accepts it; a repeated record's rows numbered.
     const_cast<CParamTable&>(table).ClampToRanges();
-    for (const CParamRow& r : table.Rows())
-        if (!(r.uFlags & PARAM_ALIAS))
-            s += " --set " + QuoteWord(KeyText(r.pszKey) + "=" + ExactText(r));
+    for (const CParamRow& r : table.Rows()) {
+        if (r.uFlags & PARAM_ALIAS) continue;
+        const int iOccurrence = table.Occurrence(r);
+        const std::string szKey =
+            KeyText(r.pszKey) + (iOccurrence > 0 ? "#" + std::to_string(iOccurrence + 1) : "");
+        s += " --set " + QuoteWord(szKey + "=" + ExactText(r));
+    }
     return s;
 }
 
@@ -153,15 +171,17 @@ bool SplitCommandLine(const std::string& szLine, std::vector<std::string>& vWord
     return true;
 }
 
-bool TakeColourSettings(CHsvSelection& hsv, std::vector<std::string>& vSettings,
-                        std::string& szError) {
+bool TakeColourSettings(CHsvSelection& hsv, const CFilter& filter,
+                        std::vector<std::string>& vSettings, std::string& szError) {
     CParamTable t;
     hsv.Describe(t);
+    const CParamTable tEffect = filter.Table();
     bool bChanged = false;
     for (auto it = vSettings.begin(); it != vSettings.end();) {
         std::string szKey, szValue;
-        const CParamRow* pRow =
-            SplitSetting(*it, szKey, szValue) ? FindSettable(t, szKey) : nullptr;
+        const CParamRow* pRow = SplitSetting(*it, szKey, szValue) && !FindSettingRow(tEffect, szKey)
+                                    ? FindSettingRow(t, szKey)
+                                    : nullptr;
         if (!pRow) {
             ++it;
             continue;
@@ -255,13 +275,13 @@ bool ReadRecipe(const std::string& szLine, SIZE szOriginal, CFilSpec& spec, int&
         made.AutoChooseFilterParams(szOriginal);
     }
     if (bMix) made.m_Mix = mix;
-    if (!TakeColourSettings(made.m_Hsv, vSettings, szError)) return false;
+    if (!TakeColourSettings(made.m_Hsv, *made.Filter(), vSettings, szError)) return false;
     const CParamTable table = made.Filter()->Table();
     for (const std::string& szSetting : vSettings) {
         std::string szKey, szValue;
         if (!SplitSetting(szSetting, szKey, szValue))
             return szError = "--set takes KEY=VALUE, not '" + szSetting + "'", false;
-        const CParamRow* pRow = FindSettable(table, szKey);
+        const CParamRow* pRow = FindSettingRow(table, szKey);
         if (!pRow)
             return szError =
                        std::string(made.GetFilterName()) + " has no parameter '" + szKey + "'",

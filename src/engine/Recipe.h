@@ -11,7 +11,10 @@
 #include <vector>
 
 class CFilSpec;
+class CFilter;
 class CHsvSelection;
+class CParamTable;
+struct CParamRow;
 
 // The render command for the specification at the level, reading szIn and
 // writing szOut.
@@ -32,6 +35,11 @@ bool SplitCommandLine(const std::string& szLine, std::vector<std::string>& vWord
 std::string QuoteWord(const std::string& sz);
 
 // Takes the colour selection's KEY=VALUE settings ("HSV_Hue=120") out of
-// vSettings into hsv; false with the reason for a value it refuses.
-bool TakeColourSettings(CHsvSelection& hsv, std::vector<std::string>& vSettings,
-                        std::string& szError);
+// vSettings into hsv, except keys the effect has rows of its own for; false
+// with the reason for a value it refuses.
+bool TakeColourSettings(CHsvSelection& hsv, const CFilter& filter,
+                        std::vector<std::string>& vSettings, std::string& szError);
+// The row a --set key names: exactly (or as the UTF-8 text of a key of
+// Windows bytes), else in any case; "KEY#2" names the second row of a key
+// that repeats. Alias rows are never named. Null for none.
+const CParamRow* FindSettingRow(const CParamTable& table, const std::string& szKey);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -209,5 +210,30 @@ TEST_F(LocksRecipe, RecipeReadsBackIntoTheSameSpecification) {
         szError.clear();
         EXPECT_FALSE(ReadRecipe(c.pszLine, {64, 48}, back, iAA, szError)) << c.pszLine;
         EXPECT_NE(szError.find(c.pszError), std::string::npos) << c.pszLine << ": " << szError;
+    }
+}
+
+// Every effect's drawn settings, including repeated records and keys of
+// Windows bytes, come back from its recipe.
+TEST_F(LocksRecipe, EveryEffectsRecipeReadsBack) {
+    for (int iRow = 0; iRow < FILTER_COUNT; ++iRow) {
+        CFilSpec spec;
+        spec.SetFilter(GetFilterRow(iRow).iType, true);
+        spec.m_uSeed = 77u + unsigned(iRow);
+        SeedRandom(spec.m_uSeed);
+        spec.ChooseMixForFilter();
+        spec.AutoChooseFilterParams({300, 200});
+        // What the render draws with: the values within their ranges.
+        spec.Filter()->Table().ClampToRanges();
+        CFilSpec back;
+        int iAA = 0;
+        std::string szError;
+        ASSERT_TRUE(
+            ReadRecipe(MakeRecipe(spec, 2, "in.png", "out.png"), {300, 200}, back, iAA, szError))
+            << spec.GetFilterName() << ": " << szError;
+        // An effect with a colour selection of its own keeps it under the
+        // same keys and draws with that one alone.
+        if (spec.Filter()->Table().Find("HSV_Hue")) back.m_Hsv = spec.m_Hsv;
+        EXPECT_TRUE(SameSpec(back, spec)) << spec.GetFilterName();
     }
 }
