@@ -573,3 +573,33 @@ TEST_F(DocumentTest, LocksHoldOverVariationsAndTheWizardForTheSameEffect) {
     EXPECT_EQ(pDoc->Entry(12).m_Mix, (CMixRecord{4, 30, 60}));
     EXPECT_EQ(pDoc->Entry(12).m_Locks, spec.m_Locks);
 }
+
+// A phone's HEIF opens as a document; the save filters of the newer formats
+// add their extension to a bare name, keep a typed alias (.tiff) and are
+// remembered for the next save.
+TEST_F(DocumentTest, NewFormatsOpenAndSaveThroughTheFilters) {
+    CZarfFilterDoc* pDoc = Open(WriteImage("phone.heic"));
+    ASSERT_TRUE(pDoc);
+    ASSERT_TRUE(Run(ID_WIZARD));
+    m_App.Settings().iSaveExt = 6; // TIFF
+    const struct {
+        const char* pszTyped;
+        const char* pszWritten;
+        int iSaveExt; // remembered afterwards
+    } aCases[] = {{"a", "a.TIF", 6},
+                  {"b.tiff", "b.tiff", 6},
+                  {"c.webp", "c.webp", 5},
+                  {"d", "d.WEBP", 5},
+                  {"e.AVIF", "e.AVIF", 7}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszTyped);
+        const int iBefore = m_App.Settings().iSaveExt;
+        m_Port.files.push_back(m_Dir.File(c.pszTyped));
+        ASSERT_TRUE(Run(ID_FILE_SAVE));
+        // The dialog offered the remembered filter and its extension.
+        EXPECT_EQ(m_Port.fileRequests.back().iFilterIndex, iBefore + 1);
+        EXPECT_EQ(m_App.Settings().iSaveExt, c.iSaveExt);
+        CDADC back(m_Dir.File(c.pszWritten).c_str());
+        EXPECT_EQ(back.Size(), (SIZE{64, 48}));
+    }
+}
