@@ -86,6 +86,26 @@ std::string Quoted(const std::string& s) {
     return "'" + s + "'";
 }
 
+// The batch's text with its @NAME@ fields filled in.
+std::string Substitute(const std::string& szDir, std::string szText) {
+    const std::pair<std::string, std::string> fields[] = {
+        {"@D@", szDir},
+        {"@CLI@", ZARFEX_CLI},
+        {"@SEED@", std::to_string(SEED)},
+        {"@AA@", std::to_string(AA)},
+        {"@H@", std::to_string(H)},
+        {"@SX@", std::to_string(SEL_X)},
+        {"@SY@", std::to_string(SEL_Y)},
+        {"@SW@", std::to_string(SEL_W)},
+        {"@SH@", std::to_string(SEL_H)},
+    };
+    for (const auto& [szField, szValue] : fields)
+        for (std::size_t i = szText.find(szField); i != std::string::npos;
+             i = szText.find(szField, i + szValue.size()))
+            szText.replace(i, szField.size(), szValue);
+    return szText;
+}
+
 // One GIMP session for the whole suite: its start is the slow part.
 class GimpPlugin : public testing::Test {
 protected:
@@ -108,13 +128,15 @@ protected:
 
     static std::string File(const std::string& szName) { return s_pDir->File(szName); }
 
-    // Runs zarfex-cli render on IN as the plug-in would and reads the result.
-    static CPicture Render(const std::string& szIn) {
-        const std::string szOut = File("ref-" + fs::path(szIn).filename().string());
-        const std::string szCommand = std::string(ZARFEX_CLI) + " render " + Quoted(szIn) + " " +
-                                      Quoted(szOut) + " --preset " + Quoted(File("test.zrf")) +
-                                      " --seed " + std::to_string(SEED) + " --aa " +
-                                      std::to_string(AA) + " --force";
+    // Runs zarfex-cli render on IN as the plug-in would and reads the result:
+    // with the test preset at SEED, or with PRESET at its own seed.
+    static CPicture Render(const std::string& szIn, const std::string& szPreset = "test.zrf") {
+        const std::string szOut =
+            File("ref-" + szPreset + "-" + fs::path(szIn).filename().string());
+        std::string szCommand = std::string(ZARFEX_CLI) + " render " + Quoted(szIn) + " " +
+                                Quoted(szOut) + " --preset " + Quoted(File(szPreset)) + " --aa " +
+                                std::to_string(AA) + " --force";
+        if (szPreset == "test.zrf") szCommand += " --seed " + std::to_string(SEED);
         CPicture pic;
         EXPECT_EQ(std::system(szCommand.c_str()), 0) << szCommand;
         EXPECT_TRUE(ReadPng(szOut, pic)) << szOut;
@@ -130,13 +152,12 @@ protected:
 private:
     static bool Run() {
         // The plug-in folder as the installer makes it: the module in a folder of
-        // its own name, with the programs' folder in zarfex-gimp.path beside it.
+        // its own name, with the programs' folder in zarfex-gimp.path beside it
+        // (written below).
         const std::string szGimpDir = File("gimp");
         const std::string szPlugIn = szGimpDir + "/plug-ins/zarfex-gimp";
         fs::create_directories(szPlugIn);
         fs::copy_file(ZARFEX_GIMP_MODULE, szPlugIn + "/zarfex-gimp");
-        std::ofstream(szPlugIn + "/zarfex-gimp.path")
-            << fs::path(ZARFEX_CLI).parent_path().string() << "\n";
         // A fresh GIMP queries every plug-in it can find; only the ones the batch
         // needs keep its start short.
         const std::string szSystem = GIMP_PLUGIN_DIR, szScripts = GIMP_SCRIPTS_DIR;
@@ -169,80 +190,79 @@ private:
             !WritePng(File("grey.png"), PNG_FORMAT_GRAY, grey))
             return s_szLog = "cannot write the test pictures", false;
 
-        const std::string szPreset =
-            std::string(ZARFEX_CLI) + " preset --effect Mosaic -o " + Quoted(File("test.zrf"));
-        if (std::system(szPreset.c_str()) != 0) return s_szLog = szPreset + " failed", false;
+        for (const char* pszArgs :
+             {"--effect Mosaic -o test.zrf", "--effect Mosaic -s 5 -o window.zrf"}) {
+            const std::string szPreset =
+                "cd " + Quoted(s_pDir->Path()) + " && " + ZARFEX_CLI + " preset " + pszArgs;
+            if (std::system(szPreset.c_str()) != 0) return s_szLog = szPreset + " failed", false;
+        }
+        // The program's window stands in as a script that acts by the image's
+        // width: 96 renders window.zrf and keeps it as the default preset, 95 is
+        // a cancel, 94 answers with a picture of another size and 93 leaves
+        // OLD.TGA alone, as a second instance does.
+        const std::string szBin = File("bin");
+        fs::create_directories(szBin);
+        fs::create_symlink(ZARFEX_CLI, szBin + "/zarfex-cli");
+        std::ofstream(szBin + "/zarfex") << Substitute(s_pDir->Path(), R"(#!/bin/sh
+[ "$1" = /ADOBEPI ] || exit 3
+temp=@D@/home/.local/share/zarfex/Temp
+case $(od -An -tu2 -j12 -N2 $temp/OLD.TGA | tr -d ' ') in
+96) @CLI@ render $temp/OLD.TGA $temp/NEW.TGA --preset @D@/window.zrf --aa @AA@ --force || exit 1
+    cp @D@/window.zrf @D@/home/.local/share/zarfex/Presets/Default.zrf
+    rm $temp/OLD.TGA ;;
+95) rm $temp/OLD.TGA ;;
+94) @CLI@ convert @D@/rgb.png $temp/NEW.TGA --force; rm $temp/OLD.TGA ;;
+esac
+)");
+        fs::permissions(szBin + "/zarfex", fs::perms::owner_all);
+        fs::create_directories(File("home/.local/share/zarfex/Presets"));
+        std::ofstream(szPlugIn + "/zarfex-gimp.path") << szBin << "\n";
 
-        std::ofstream batch(File("batch.scm"));
-        batch << "(define (zx-open name) (car (gimp-file-load RUN-NONINTERACTIVE name name)))\n"
-                 "(define (zx-layer image) (car (gimp-image-get-active-drawable image)))\n"
-                 "(define (zx-save image name)\n"
-                 "  (gimp-file-save RUN-NONINTERACTIVE image (zx-layer image) name name))\n"
-                 "(define (zx-apply image preset)\n"
-                 "  (plug-in-zarfex RUN-NONINTERACTIVE image (zx-layer image) preset "
-              << SEED << " " << AA
-              << "))\n"
-                 "(define (zx-case in out prepare)\n"
-                 "  (let ((image (zx-open in)))\n"
-                 "    (prepare image)\n"
-                 "    (zx-apply image \""
-              << File("test.zrf")
-              << "\")\n"
-                 "    (zx-save image out)\n"
-                 "    (gimp-image-delete image)))\n"
-                 "(define (zx-nothing image) #t)\n"
-                 "(define (zx-select image) (gimp-image-select-rectangle image "
-                 "CHANNEL-OP-REPLACE "
-              << SEL_X << " " << SEL_Y << " " << SEL_W << " " << SEL_H
-              << "))\n"
-                 "(define (zx-indexed image)\n"
-                 "  (gimp-image-convert-indexed image CONVERT-DITHER-NONE "
-                 "CONVERT-PALETTE-GENERATE 24 FALSE FALSE \"\")\n"
-                 "  (zx-save image \""
-              << File("indexed-in.png")
-              << "\"))\n"
-                 "(zx-case \""
-              << File("rgb.png") << "\" \"" << File("whole.png")
-              << "\" zx-nothing)\n"
-                 "(zx-case \""
-              << File("rgb.png") << "\" \"" << File("selection.png")
-              << "\" zx-select)\n"
-                 "(zx-case \""
-              << File("rgba.png") << "\" \"" << File("alpha.png")
-              << "\" zx-nothing)\n"
-                 "(zx-case \""
-              << File("grey.png") << "\" \"" << File("grey-out.png")
-              << "\" zx-nothing)\n"
-                 "(zx-case \""
-              << File("rgb.png") << "\" \"" << File("indexed-out.png")
-              << "\" zx-indexed)\n"
-                 // A preset that is not there fails the call and leaves the image as it was.
-                 "(let ((image (zx-open \""
-              << File("rgb.png")
-              << "\")))\n"
-                 "  (catch #f (zx-apply image \""
-              << File("missing.zrf")
-              << "\"))\n"
-                 "  (zx-save image \""
-              << File("failed.png")
-              << "\")\n"
-                 "  (gimp-image-delete image))\n"
-                 // Repeat: the last call that worked, whatever arguments come now.
-                 "(let ((image (zx-open \""
-              << File("rgb.png")
-              << "\")))\n"
-                 "  (plug-in-zarfex RUN-WITH-LAST-VALS image (zx-layer image) \"\" 0 1)\n"
-                 "  (zx-save image \""
-              << File("repeat.png")
-              << "\")\n"
-                 "  (gimp-image-delete image))\n";
-        batch.close();
-        // The same failure uncaught, so GIMP prints the plug-in's reason.
-        std::ofstream(File("fail.scm"))
-            << "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"" << File("rgb.png")
-            << "\" \"rgb.png\")))\n       (layer (car (gimp-image-get-active-drawable image))))\n"
-            << "  (plug-in-zarfex RUN-NONINTERACTIVE image layer \"" << File("missing.zrf") << "\" "
-            << SEED << " " << AA << "))\n";
+        std::ofstream(File("batch.scm")) << Substitute(s_pDir->Path(), R"(
+(define (zx-open name) (car (gimp-file-load RUN-NONINTERACTIVE name name)))
+(define (zx-layer image) (car (gimp-image-get-active-drawable image)))
+(define (zx-save image name)
+  (gimp-file-save RUN-NONINTERACTIVE image (zx-layer image) name name)
+  (gimp-image-delete image))
+(define (zx-render image preset)
+  (plug-in-zarfex RUN-NONINTERACTIVE image (zx-layer image) preset @SEED@ @AA@))
+(define (zx-repeat image) (plug-in-zarfex RUN-WITH-LAST-VALS image (zx-layer image) "" 0 1))
+(define (zx-window image width)
+  (gimp-image-crop image width @H@ 0 0)
+  (catch #f (plug-in-zarfex RUN-INTERACTIVE image (zx-layer image) "" 0 1)))
+
+(let ((image (zx-open "@D@/rgb.png")))
+  (zx-render image "@D@/test.zrf") (zx-save image "@D@/whole.png"))
+(let ((image (zx-open "@D@/rgb.png")))
+  (gimp-image-select-rectangle image CHANNEL-OP-REPLACE @SX@ @SY@ @SW@ @SH@)
+  (zx-render image "@D@/test.zrf") (zx-save image "@D@/selection.png"))
+(let ((image (zx-open "@D@/rgba.png")))
+  (zx-render image "@D@/test.zrf") (zx-save image "@D@/alpha.png"))
+(let ((image (zx-open "@D@/grey.png")))
+  (zx-render image "@D@/test.zrf") (zx-save image "@D@/grey-out.png"))
+(let ((image (zx-open "@D@/rgb.png")))
+  (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 24 FALSE FALSE "")
+  (gimp-file-save RUN-NONINTERACTIVE image (zx-layer image) "@D@/indexed-in.png" "indexed-in.png")
+  (zx-render image "@D@/test.zrf") (zx-save image "@D@/indexed-out.png"))
+; A preset that is not there fails the call and leaves the image as it was.
+(let ((image (zx-open "@D@/rgb.png")))
+  (catch #f (zx-render image "@D@/missing.zrf")) (zx-save image "@D@/failed.png"))
+; Repeat: the last call that worked, whatever arguments come now.
+(let ((image (zx-open "@D@/rgb.png"))) (zx-repeat image) (zx-save image "@D@/repeat.png"))
+
+(let ((image (zx-open "@D@/rgb.png"))) (zx-window image 96) (zx-save image "@D@/window.png"))
+(let ((image (zx-open "@D@/rgb.png"))) (zx-window image 95) (zx-save image "@D@/cancel.png"))
+(let ((image (zx-open "@D@/rgb.png"))) (zx-window image 94) (zx-save image "@D@/wrong-size.png"))
+(let ((image (zx-open "@D@/rgb.png"))) (zx-window image 93) (zx-save image "@D@/untaken.png"))
+; After the window, Repeat renders the preset the program saved as its default.
+(let ((image (zx-open "@D@/rgb.png"))) (zx-repeat image) (zx-save image "@D@/repeat-window.png"))
+)");
+        // The failure again, uncaught, so GIMP prints the plug-in's reason.
+        std::ofstream(File("fail.scm")) << Substitute(s_pDir->Path(), R"(
+(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE "@D@/rgb.png" "rgb.png")))
+       (layer (car (gimp-image-get-active-drawable image))))
+  (plug-in-zarfex RUN-NONINTERACTIVE image layer "@D@/missing.zrf" @SEED@ @AA@))
+)");
 
         const std::string szCommand =
             "cd " + Quoted(s_pDir->Path()) + " && timeout 180 env -u DISPLAY -u ZARFEX_BIN_DIR" +
@@ -331,6 +351,36 @@ TEST_F(GimpPlugin, IndexedImageKeepsItsPalette) {
             iChanged += std::memcmp(p, in.At(x, y), 3) != 0;
         }
     EXPECT_GT(iChanged, W * H / 4);
+}
+
+// Through the program's window: its result comes back, and every way of not
+// giving one leaves the image as it was, with a word only where something failed.
+TEST_F(GimpPlugin, WindowRunsGiveTheResultOrLeaveTheImage) {
+    EXPECT_EQ(Read("window.png").rgba, Render(File("rgb.png"), "window.zrf").rgba);
+    const CPicture in = Read("rgb.png");
+    struct {
+        const char* pszFile;
+        int iWidth;
+        const char* pszSaid;
+    } const cases[] = {
+        {"cancel.png", 95, nullptr},
+        {"wrong-size.png", 94, "returned a picture of 96 x 64 for an image of 94 x 64"},
+        {"untaken.png", 93, "Zarfex did not take the image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszFile);
+        const CPicture out = Read(c.pszFile);
+        ASSERT_EQ(out.iWidth, c.iWidth);
+        for (int y = 0; y < H; ++y)
+            ASSERT_EQ(std::memcmp(out.At(0, y), in.At(0, y), 4 * std::size_t(c.iWidth)), 0) << y;
+        if (c.pszSaid) {
+            EXPECT_NE(s_szLog.find(c.pszSaid), std::string::npos) << s_szLog;
+        }
+    }
+}
+
+TEST_F(GimpPlugin, RepeatAfterTheWindowRendersTheProgramsDefaultPreset) {
+    EXPECT_EQ(Read("repeat-window.png").rgba, Render(File("rgb.png"), "window.zrf").rgba);
 }
 
 // A failed call is not remembered: a repeat renders the last call that worked.
