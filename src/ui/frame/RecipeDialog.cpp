@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +34,8 @@ CRecipeDialog::CRecipeDialog(QWidget* pParent) : QDialog(pParent, ui::DialogFlag
     if (szClip.contains("--effect") || szClip.contains("--preset") || szClip.contains(" -e ") ||
         szClip.contains(" -p "))
         m_pEdit->setPlainText(szClip);
+    // The recipe is one line: Enter confirms, as in a one-line box.
+    m_pEdit->installEventFilter(this);
     pLayout->addWidget(m_pEdit);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* pPreset = pButtons->addButton("Preset file...", QDialogButtonBox::ActionRole);
@@ -41,6 +44,18 @@ CRecipeDialog::CRecipeDialog(QWidget* pParent) : QDialog(pParent, ui::DialogFlag
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     pLayout->addWidget(pButtons);
+}
+
+bool CRecipeDialog::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pWatched == m_pEdit && pEvent->type() == QEvent::KeyPress) {
+        const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if ((pKey->key() == Qt::Key_Return || pKey->key() == Qt::Key_Enter) &&
+            !(pKey->modifiers() & Qt::ShiftModifier)) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 QString CRecipeDialog::Line() const {

@@ -17,6 +17,9 @@ public:
     const QString& PresetFile() const { return m_szPreset; }
     QPlainTextEdit* Edit() const { return m_pEdit; }
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     void ChoosePreset();
 
