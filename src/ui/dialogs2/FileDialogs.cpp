@@ -313,6 +313,15 @@ bool RunSaveFileDialog(QWidget* pParent, const CFileDialogRequest& req, CFileDia
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.bOverwritePrompt);
         Prepare(dlg, req);
+        // A name typed without an extension takes the filter the user chose,
+        // not the one the dialog opened with.
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& filter) {
+            const int i = filter.indexOf("*.");
+            int j = i < 0 ? -1 : i + 2;
+            while (j >= 0 && j < filter.size() && filter[j].isLetterOrNumber())
+                ++j;
+            if (i >= 0 && j > i + 2) dlg.setDefaultSuffix(filter.mid(i + 2, j - i - 2));
+        });
         if (dlg.exec() != QDialog::Accepted) return false;
         return Finish(dlg, answer);
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 #include "imaging/DADC.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -145,6 +146,21 @@ TEST_F(FileDialogsTest, OpenAndSaveAnswerWithPathAndFilter) {
     ASSERT_TRUE(RunSaveFileDialog(nullptr, save, answer));
     EXPECT_EQ(answer.szPath, Path("new-picture.png"));
     EXPECT_EQ(answer.iFilterIndex, 2);
+
+    // The user picks another type: a bare name takes its extension.
+    script.Then<QFileDialog>([](QFileDialog& dlg) {
+        auto* pTypes = dlg.findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(pTypes, nullptr);
+        pTypes->setCurrentIndex(0);
+        // What a click on the list gives.
+        emit pTypes->activated(0);
+        emit pTypes->textActivated(pTypes->itemText(0));
+        dlg.selectFile("other-picture");
+        static_cast<QDialog&>(dlg).accept();
+    });
+    ASSERT_TRUE(RunSaveFileDialog(nullptr, save, answer));
+    EXPECT_EQ(answer.szPath, Path("other-picture.jpg"));
+    EXPECT_EQ(answer.iFilterIndex, 1);
 }
 
 } // namespace
