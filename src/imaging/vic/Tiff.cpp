@@ -184,9 +184,8 @@ int OpenForReading(const std::uint8_t* p, std::size_t n, CTiffIo& io, CTiffPtr& 
     char szWhy[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), szWhy))
         return Fail(VIC_UNSUPPORTED, std::string("TIFF variant not supported: ") + szWhy);
-    if (uCompression == COMPRESSION_NONE) {
-        const std::uint64_t nNeed =
-            TIFFIsTiled(tif.get()) ? 0 : std::uint64_t(TIFFScanlineSize64(tif.get())) * h;
+    if (uCompression == COMPRESSION_NONE && !TIFFIsTiled(tif.get())) {
+        const std::uint64_t nNeed = std::uint64_t(TIFFScanlineSize64(tif.get())) * h;
         std::uint64_t nHeld = 0;
         const std::uint32_t nStrips = TIFFNumberOfStrips(tif.get());
         for (std::uint32_t s = 0; s < nStrips; ++s) {
