@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "base/PluginHosts.h"
+#include "host/HostFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -76,23 +77,6 @@ bool MakeFolders(const std::string& szFolder) {
     std::error_code ec;
     std::filesystem::create_directories(szFolder, ec);
     return FolderExists(szFolder);
-}
-
-// The module copied under a temporary name and renamed into place, so a copy
-// cut short never stands where GIMP would run it.
-bool CopyModule(const std::string& szFrom, const std::string& szTo) {
-    std::ifstream in(szFrom, std::ios::binary);
-    if (!in) return false;
-    CAtomicFile file(szTo);
-    if (!file.Open()) return false;
-    char aBuffer[65536];
-    while (in) {
-        in.read(aBuffer, sizeof aBuffer);
-        if (in.gcount() > 0) file.Write(aBuffer, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad() || !file.Close()) return false;
-    if (::chmod(file.TempName().c_str(), 0755) != 0) return false;
-    return file.Commit();
 }
 
 bool WriteTextFile(const std::string& szPath, const std::string& szText) {
@@ -171,7 +155,9 @@ bool InstallPluginForHost(int iRow, const CPluginSource& source) {
     }
     const std::string szFile = szTarget + PLUGIN_MODULE_NAME;
     ZLog(LOG_TRACE, "Copying:\n  From :%s\n  To   :%s", source.szModule.c_str(), szFile.c_str());
-    if (!CopyModule(source.szModule, szFile) ||
+    // Copied under a temporary name and renamed into place, so a copy cut
+    // short never stands where GIMP would run it.
+    if (!CopyFileWhole(source.szModule, szFile, 0755) ||
         !WriteTextFile(szTarget + PLUGIN_PATH_FILE, source.szProgramDir + "\n")) {
         ZLog(LOG_ERROR, "Could not copy plugin file for %s\ninto folder:\n  %s", pszHost,
              szTarget.c_str());

@@ -9,6 +9,7 @@
 #include "doc/ZarfDoc.h"
 #include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
+#include "host/HostFiles.h"
 #include "imaging/DADC.h"
 #include "imaging/DadcPool.h"
 #include "imaging/ImageFiles.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <strings.h>
 #include <thread>
@@ -116,19 +116,6 @@ std::string CutAtFirstDot(const std::string& szPath) {
     return szPath.substr(0, szPath.find('.'));
 }
 
-bool CopyWhole(const std::string& szFrom, const std::string& szTo) {
-    std::ifstream in(szFrom, std::ios::binary);
-    if (!in) return false;
-    CAtomicFile file(szTo);
-    if (!file.Open()) return false;
-    char aBuffer[65536];
-    while (in) {
-        in.read(aBuffer, sizeof aBuffer);
-        if (in.gcount() > 0) file.Write(aBuffer, static_cast<std::size_t>(in.gcount()));
-    }
-    return !in.bad() && file.Commit();
-}
-
 } // namespace
 
 std::string JoinCommandLine(int argc, const char* const* argv) {
@@ -186,7 +173,7 @@ std::string StartScenara(CMivoApp& app, const std::string& szLine) {
         return {};
     }
     const std::string szBmp = CutAtFirstDot(szHostPath) + ".BMP";
-    if (!CopyWhole(szTmp, szBmp)) {
+    if (!CopyFileWhole(szTmp, szBmp)) {
         ZLog(LOG_ERROR,
              "Could not do ScenaraName CopyFile\nm_szScenaraNameFile=<%s>\nszBmpName=<%s>\n",
              szTmp.c_str(), szBmp.c_str());

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Uninstall Zarfex");
+    // The program's own icon, as the desktop installs it.
+    QApplication::setWindowIcon(QIcon::fromTheme("zarfex"));
     CUnzarfDialog dialog;
     dialog.show();
     dialog.exec();
