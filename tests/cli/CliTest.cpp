@@ -191,6 +191,8 @@ TEST(Cli, ListPresetAndRender) {
         {"--effect \"Motion Blur\" --mix 12,50,50", 1, "--mix takes"},
         {"--preset " + dir.File("absent.zrf"), 1, "cannot read preset"},
         {"", 2, "Usage: zarfex-cli render"},
+        {"--effect Sepia --threads 65", 2, "--threads takes a whole number 0..64"},
+        {"--effect Sepia --threads", 2, "--threads takes a whole number 0..64"},
     };
     if (const std::string szName = UnbuiltEffect(); !szName.empty())
         vCases.push_back(
@@ -208,6 +210,15 @@ TEST(Cli, ListPresetAndRender) {
                " --aa 2 --mix 7,50,50");
     ASSERT_EQ(r.iExit, 0) << r.szOut;
     EXPECT_EQ(CDADC(dir.File("m.png").c_str()).Size(), (SIZE{512, 512}));
+    // One thread writes the very file every core wrote.
+    r = RunCli("render " + SAMPLE + " " + dir.File("m1.png") + " --preset " + dir.File("m.zrf") +
+               " --aa 2 --mix 7,50,50 --threads 1");
+    ASSERT_EQ(r.iExit, 0) << r.szOut;
+    auto Bytes = [](const std::string& szFile) {
+        std::ifstream f(szFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    EXPECT_EQ(Bytes(dir.File("m.png")), Bytes(dir.File("m1.png")));
 }
 
 namespace {
