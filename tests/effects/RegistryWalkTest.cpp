@@ -2,7 +2,7 @@
 // random parameters within limits, through a preset round trip, at anti-alias
 // levels 1, 2 and 4. Same specification and seed, same picture; nothing may
 // crash, hang or fail.
-#include "TestSupport.h"
+#include "TileEffectsSupport.h"
 #include "base/Log.h"
 #include "base/ZrfMath.h"
 #include "effects/Effects.h"
@@ -32,19 +32,6 @@ CDADC Original() {
             d.GetDC()->SetPixel(x, y, bDisc ? RGB(250, 240, 60) : RGB(x * 4, y * 5, 120));
         }
     return d;
-}
-
-// Renders the specification and returns the output's bytes.
-std::vector<std::uint8_t> Render(const CFilSpec& specIn, const CDADC& original, int iAA) {
-    CFilSpec spec(specIn);
-    CDADC in(original), drw(original.Size());
-    CDADC out(SIZE{original.Width() * iAA, original.Height() * iAA});
-    CRenderContext progress;
-    spec.SetProgress(&progress);
-    EXPECT_TRUE(spec.SetDCs(&drw, &out, &in, nullptr));
-    EXPECT_TRUE(spec.Apply()) << spec.GetFilterName() << ": " << TheLogger().PendingText();
-    EXPECT_TRUE(spec.MixResult()) << spec.GetFilterName();
-    return {out.Bits(), out.Bits() + out.ImageBytes()};
 }
 
 } // namespace
@@ -84,8 +71,8 @@ TEST(RegistryWalk, EveryBuiltEffectIsRepeatableAtEveryLevel) {
             ASSERT_TRUE(twice.RestorePreset(szAgain.c_str()));
             EXPECT_TRUE(twice.Filter()->Equals(*back.Filter())) << row.pszName;
             for (int iAA : {1, 2, 4}) {
-                const auto a = Render(back, original, iAA);
-                const auto b = Render(back, original, iAA);
+                const auto a = fxtest::RenderAndMix(back, original, iAA).vOut;
+                const auto b = fxtest::RenderAndMix(back, original, iAA).vOut;
                 EXPECT_EQ(a, b) << row.pszName << (bRandom ? " random" : " defaults") << " at "
                                 << iAA;
             }

@@ -18,23 +18,12 @@
 
 namespace {
 
-struct CResult {
-    std::vector<std::uint8_t> vOut, vDrw;
-};
-
-CResult RenderOn(const CFilSpec& specIn, const CDADC& original, int iAA, int nThreads) {
+// The render on that many threads.
+fxtest::CMixedRender RenderOn(const CFilSpec& spec, const CDADC& original, int iAA, int nThreads) {
     SetRenderThreads(nThreads);
-    CFilSpec spec(specIn);
-    CDADC in(original), drw(original.Size());
-    CDADC out(SIZE{original.Width() * iAA, original.Height() * iAA});
-    CRenderContext progress;
-    spec.SetProgress(&progress);
-    EXPECT_TRUE(spec.SetDCs(&drw, &out, &in, nullptr));
-    EXPECT_TRUE(spec.Apply()) << spec.GetFilterName() << ": " << TheLogger().PendingText();
-    EXPECT_TRUE(spec.MixResult()) << spec.GetFilterName();
+    fxtest::CMixedRender r = fxtest::RenderAndMix(spec, original, iAA);
     SetRenderThreads(0);
-    return {{out.Bits(), out.Bits() + out.ImageBytes()},
-            {drw.Bits(), drw.Bits() + drw.ImageBytes()}};
+    return r;
 }
 
 } // namespace
@@ -59,8 +48,8 @@ TEST(Threads, EveryBuiltEffectGivesTheSameBytesOnOneAndOnSeveralThreads) {
             }
             spec.m_uSeed = 31;
             for (int iAA : {1, 2}) {
-                const CResult one = RenderOn(spec, original, iAA, 1);
-                const CResult three = RenderOn(spec, original, iAA, 3);
+                const auto one = RenderOn(spec, original, iAA, 1);
+                const auto three = RenderOn(spec, original, iAA, 3);
                 EXPECT_TRUE(one.vOut == three.vOut)
                     << row.pszName << (bRandom ? " drawn" : " defaults") << " at level " << iAA;
                 EXPECT_TRUE(one.vDrw == three.vDrw)

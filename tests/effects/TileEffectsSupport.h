@@ -105,6 +105,24 @@ inline CRender Render(const CFilSpec& specIn, const CDADC& original, int iAA,
     return r;
 }
 
+// The bytes of a whole render, the effect's output and the mixed result at the
+// original's size, each step expected to succeed.
+struct CMixedRender {
+    std::vector<std::uint8_t> vOut, vDrw;
+};
+inline CMixedRender RenderAndMix(const CFilSpec& specIn, const CDADC& original, int iAA) {
+    CFilSpec spec(specIn);
+    CDADC in(original), drw(original.Size());
+    CDADC out(SIZE{original.Width() * iAA, original.Height() * iAA});
+    CRenderContext progress;
+    spec.SetProgress(&progress);
+    EXPECT_TRUE(spec.SetDCs(&drw, &out, &in, nullptr));
+    EXPECT_TRUE(spec.Apply()) << spec.GetFilterName() << ": " << TheLogger().PendingText();
+    EXPECT_TRUE(spec.MixResult()) << spec.GetFilterName();
+    return {{out.Bits(), out.Bits() + out.ImageBytes()},
+            {drw.Bits(), drw.Bits() + drw.ImageBytes()}};
+}
+
 // What a vector file paints: each fill with its colour and path, each stroke.
 struct CPsShape {
     COLORREF col = 0;
