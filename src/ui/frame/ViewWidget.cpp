@@ -181,10 +181,14 @@ void CViewWidget::mouseDoubleClickEvent(QMouseEvent* pEvent) {
 }
 
 void CViewWidget::mousePressEvent(QMouseEvent* pEvent) {
-    m_Frame.OnViewPressed(*this);
-    if (pEvent->button() == Qt::MiddleButton) HoldOriginal(true);
-    if (pEvent->button() == Qt::LeftButton && NearSplitLine(pEvent->position().toPoint().x()))
+    // Comparing (holding the middle button, dragging the split line) lets a
+    // multiple-image run go on; any other click ends it.
+    if (pEvent->button() == Qt::MiddleButton)
+        HoldOriginal(true);
+    else if (pEvent->button() == Qt::LeftButton && NearSplitLine(pEvent->position().toPoint().x()))
         m_bDragging = true;
+    else
+        m_Frame.OnViewPressed(*this);
     QAbstractScrollArea::mousePressEvent(pEvent);
 }
 
