@@ -114,7 +114,11 @@ bool FitsInMemory(const std::string& szIn, int iAA) {
     vic::CFileInfo info;
     // A file that cannot be read is left for the loader to explain.
     if (iType <= 0 || vic::FileInfo(iType, szIn.c_str(), info) != vic::VIC_OK) return true;
-    const std::string szWhy = MemoryRefusal(info.iWidth, info.iHeight, iAA, AvailableMemoryBytes());
+    return FitsInMemory(szIn, info.iWidth, info.iHeight, iAA);
+}
+
+bool FitsInMemory(const std::string& szIn, int iWidth, int iHeight, int iAA) {
+    const std::string szWhy = MemoryRefusal(iWidth, iHeight, iAA, AvailableMemoryBytes());
     if (szWhy.empty()) return true;
     Fail("not enough memory for " + szIn + ": " + szWhy);
     return false;

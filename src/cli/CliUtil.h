@@ -82,6 +82,8 @@ bool LoadPreset(CFilSpec& spec, const std::string& szPreset);
 // level (0: only read) with the memory the machine has; otherwise says how
 // much it would need. Reads the file's header only.
 bool FitsInMemory(const std::string& szIn, int iAA);
+// The same for a picture already read: no second read of its file.
+bool FitsInMemory(const std::string& szIn, int iWidth, int iHeight, int iAA);
 int UnknownEffect(const std::string& szName);
 // The effect of the registry row draws in this build.
 bool IsBuilt(int iRow);

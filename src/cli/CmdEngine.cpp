@@ -403,9 +403,13 @@ int RunRender(const std::vector<std::string>& vArgs) {
     }
     if (bSeed) spec.m_uSeed = static_cast<unsigned>(llSeed);
 
-    if (!FitsInMemory(szIn, static_cast<int>(llAA))) return EXIT_FAILURE;
+    // Read once: the decoders refuse sizes beyond their budget before allocating
+    // (and say so when memory runs out), and the surfaces the level needs are
+    // checked before any is made.
     CDADC original(szIn.c_str());
     if (!original.IsValid()) return Fail("cannot read " + szIn);
+    if (!FitsInMemory(szIn, original.Width(), original.Height(), static_cast<int>(llAA)))
+        return EXIT_FAILURE;
     WarnIfIncomplete(szIn);
     if (bRandom) {
         // As a new wizard image: the mix for the effect, then its parameters,
