@@ -165,13 +165,16 @@ bool LoadAs24(const char* pszName, int iType, vic::CVicImage& img24) {
             return false;
         }
     }
+    // The file is read once, for its header and then for its pixels.
+    std::vector<std::uint8_t> vData;
     vic::CFileInfo info;
-    int rc = vic::FileInfo(iType, pszName, info);
+    int rc = vic::ReadFileBytes(pszName, vData);
+    if (rc == vic::VIC_OK) rc = vic::InfoFromMemory(iType, vData.data(), vData.size(), info);
     if (rc != vic::VIC_OK) return ReportLoad(m, m.pszDataError, pszName, rc), false;
     if (info.iBpp == 24) {
         if ((rc = vic::AllocImage(img24, info.iWidth, info.iHeight, 24)) != vic::VIC_OK)
             return ReportLoad(m, m.pszAlloc24, pszName, rc), false;
-        if ((rc = vic::LoadFile(iType, pszName, img24)) != vic::VIC_OK) {
+        if ((rc = vic::LoadFromMemory(iType, vData.data(), vData.size(), img24)) != vic::VIC_OK) {
             vic::FreeImage(img24);
             return ReportLoad(m, m.pszLoad24, pszName, rc), false;
         }
@@ -180,8 +183,9 @@ bool LoadAs24(const char* pszName, int iType, vic::CVicImage& img24) {
     vic::CVicImage imgN;
     if ((rc = vic::AllocImage(imgN, info.iWidth, info.iHeight, info.iBpp)) != vic::VIC_OK)
         return ReportLoad(m, m.pszAllocN1, pszName, rc), false;
-    if ((rc = vic::LoadFile(iType, pszName, imgN)) != vic::VIC_OK)
+    if ((rc = vic::LoadFromMemory(iType, vData.data(), vData.size(), imgN)) != vic::VIC_OK)
         return ReportLoad(m, m.pszLoadN, pszName, rc), false;
+    std::vector<std::uint8_t>().swap(vData); // the file's bytes go before the conversion
     if ((rc = vic::AllocImage(img24, info.iWidth, info.iHeight, 24)) != vic::VIC_OK)
         return ReportLoad(m, m.pszAllocN2, pszName, rc), false;
     if ((rc = vic::ConvertTo24(imgN, img24)) != vic::VIC_OK) {

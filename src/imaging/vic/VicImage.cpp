@@ -294,6 +294,11 @@ int FileInfo(int iType, const char* pszPath, CFileInfo& info) {
     return InfoFromMemory(iType, data.data(), data.size(), info);
 }
 
+int ReadFileBytes(const char* pszPath, std::vector<std::uint8_t>& out) {
+    g_szDetail.clear();
+    return ReadWholeFile(pszPath, out);
+}
+
 int LoadFile(int iType, const char* pszPath, CVicImage& img) {
     g_szDetail.clear();
     Bytes data;

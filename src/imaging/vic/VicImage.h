@@ -80,6 +80,9 @@ int Rotate(const CVicImage& src, double dAngle, CVicImage& dst);
 // into an image allocated at the size and depth the info call gave.
 int FileInfo(int iType, const char* pszPath, CFileInfo& info);
 int LoadFile(int iType, const char* pszPath, CVicImage& img);
+// The whole of a regular file, read without waiting (never a pipe or device),
+// for a caller that asks for its info and then decodes it from memory.
+int ReadFileBytes(const char* pszPath, std::vector<std::uint8_t>& out);
 // The same from memory (what fuzzers and tests call).
 int InfoFromMemory(int iType, const std::uint8_t* p, std::size_t n, CFileInfo& info);
 int LoadFromMemory(int iType, const std::uint8_t* p, std::size_t n, CVicImage& img);
