@@ -4,6 +4,7 @@
 
 #include "base/MessageBox.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,15 +12,35 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
-// A fresh folder under /tmp, removed with everything in it at the end.
 // The whole file's bytes, or an empty text when it cannot be read.
 inline std::string ReadWholeFile(const std::string& szPath) {
     std::ifstream in(szPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What a shell command printed, stdout and stderr together, and its exit status.
+struct CRun {
+    int iExit = -1;
+    std::string szOut;
+};
+
+inline CRun RunShell(const std::string& szCmd) {
+    CRun r;
+    std::FILE* p = ::popen((szCmd + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.szOut.append(buf, n);
+    const int iStatus = ::pclose(p);
+    r.iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    return r;
+}
+
+// A fresh folder under /tmp, removed with everything in it at the end.
 class CTempDir {
 public:
     CTempDir() {

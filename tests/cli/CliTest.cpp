@@ -29,23 +29,9 @@ namespace {
 
 const std::string SAMPLE = std::string(ZARFEX_SOURCE_DIR) + "/samples/astronaut.png";
 
-struct CRun {
-    int iExit = -1;
-    std::string szOut; // stdout and stderr together
-};
-
 // szPrefix goes before the program, e.g. "timeout 30 ".
 CRun RunCli(const std::string& szArgs, const std::string& szPrefix = "") {
-    CRun r;
-    const std::string szCmd = szPrefix + std::string(ZARFEX_CLI) + " " + szArgs + " 2>&1";
-    std::FILE* p = ::popen(szCmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.szOut.append(buf.data(), n);
-    const int iStatus = ::pclose(p);
-    r.iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    return r;
+    return RunShell(szPrefix + std::string(ZARFEX_CLI) + " " + szArgs);
 }
 
 // The name of an effect whose drawing is not built yet, or empty when all are.

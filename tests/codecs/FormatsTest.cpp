@@ -3,6 +3,7 @@
 // damaged files refused or decoded with a warning, never a crash or a word on
 // stderr.
 #include "CodecTestUtil.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -360,16 +361,8 @@ TEST(Formats, ImageMagickReadsWhatWeWrite) {
         const fs::path path = dir / c.pszName, png = dir / (std::string(c.pszName) + ".png");
         ASSERT_EQ(vic::SaveFile(c.iType, path.c_str(), img, c.iQuality), vic::VIC_OK)
             << vic::LastDetail();
-        const std::string szIdentify =
-            "/usr/bin/identify -format '%m %w %h' '" + path.string() + "' 2>&1";
-        std::string szSays;
-        if (std::FILE* p = ::popen(szIdentify.c_str(), "r")) {
-            char buf[256];
-            while (std::fgets(buf, sizeof buf, p))
-                szSays += buf;
-            ::pclose(p);
-        }
-        EXPECT_EQ(szSays, std::string(c.pszMagick) + " 37 23");
+        const CRun says = RunShell("/usr/bin/identify -format '%m %w %h' '" + path.string() + "'");
+        EXPECT_EQ(says.szOut, std::string(c.pszMagick) + " 37 23");
         const std::string szConvert =
             "/usr/bin/convert '" + path.string() + "' '" + png.string() + "' 2>/dev/null";
         ASSERT_EQ(std::system(szConvert.c_str()), 0);

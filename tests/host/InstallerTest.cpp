@@ -131,21 +131,9 @@ TEST_F(InstallerTest, TheOfferIsMadeOnceWhateverTheAnswer) {
 
 namespace {
 
-struct CRun {
-    int iExit = -1;
-    std::string szOut;
-};
-
+// With no terminal on stdin, as in a script.
 CRun RunCommand(const std::string& szCmd) {
-    CRun r;
-    std::FILE* p = ::popen((szCmd + " 2>&1 </dev/null").c_str(), "r");
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.szOut.append(buf.data(), n);
-    const int iStatus = ::pclose(p);
-    r.iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    return r;
+    return RunShell(szCmd + " </dev/null");
 }
 
 } // namespace
