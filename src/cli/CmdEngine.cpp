@@ -437,6 +437,9 @@ int RunRender(const std::vector<std::string>& vArgs) {
         RenderSpec(spec, original, static_cast<int>(llAA), result, pVectorOut ? &vector : nullptr);
     if (Interrupted()) return FailInterrupted();
     if (!szWhy.empty()) return Fail(szWhy);
+    // The render surface (sixteen times the picture at level 4) is not needed
+    // while the result is encoded.
+    DadcPool().FreeUnused();
     if (!result.WriteImageFile(out.TempName().c_str())) return Fail("cannot write " + szOut);
     if (pVectorOut && ::access(pVectorOut->TempName().c_str(), F_OK) != 0)
         return Fail(TakePendingError(("cannot write " + szVectorFile).c_str()));

@@ -1,6 +1,7 @@
 // zarfex-cli: the headless front end over the Zarfex libraries.
 #include "CliUtil.h"
 #include "app/Folders.h"
+#include "base/LargeMemory.h"
 #include "base/MessageBox.h"
 #include "effects/Effects.h"
 #include "engine/Textures.h"
@@ -35,6 +36,7 @@ constexpr const char* USAGE =
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemoryForReuse();
     static CStderrSink sink;
     SetMessageSink(&sink);
     SetMessageCaption("Zarfex 13.00");

@@ -1,5 +1,7 @@
 #include "Bitmap.h"
 
+#include "base/LargeMemory.h"
+
 #include <cstdlib>
 
 namespace gdi {
@@ -15,9 +17,9 @@ std::unique_ptr<CBitmap> CBitmap::Create(std::int32_t iWidth, std::int32_t iHeig
     const std::uint64_t uBytes = uStride * std::uint64_t(iHeight);
     // Rows are addressed with 32-bit strides; refuse what would not fit.
     if (uStride > 0xFFFFFFFFull || uBytes > (std::uint64_t(1) << 40)) return nullptr;
-    // calloc: large surfaces come zero-filled from the system without a pass.
-    auto* pBits =
-        static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(uBytes) + READ_SLACK, 1));
+    // Zero-filled by the system without a pass, on huge pages when large.
+    const std::size_t nAlloc = static_cast<std::size_t>(uBytes) + READ_SLACK;
+    auto* pBits = static_cast<std::uint8_t*>(AllocateLargeZeroed(nAlloc));
     if (!pBits) return nullptr;
     std::unique_ptr<CBitmap> p(new CBitmap);
     p->m_iWidth = iWidth;
@@ -26,6 +28,7 @@ std::unique_ptr<CBitmap> CBitmap::Create(std::int32_t iWidth, std::int32_t iHeig
     p->m_uStride = static_cast<std::uint32_t>(uStride);
     p->m_pBits = pBits;
     p->m_bOwned = true;
+    p->m_nAlloc = nAlloc;
     return p;
 }
 
@@ -44,7 +47,7 @@ std::unique_ptr<CBitmap> CBitmap::View(std::int32_t iWidth, std::int32_t iHeight
 }
 
 CBitmap::~CBitmap() {
-    if (m_bOwned) std::free(m_pBits);
+    if (m_bOwned) FreeLarge(m_pBits, m_nAlloc);
 }
 
 COLORREF CBitmap::ReadPixel(std::int32_t x, std::int32_t y) const {

@@ -66,6 +66,7 @@ private:
     std::uint32_t m_uStride = 0;
     std::uint8_t* m_pBits = nullptr;
     bool m_bOwned = false;
+    std::size_t m_nAlloc = 0; // bytes allocated when owned
     bool m_bTopDown = false;
 };
 

@@ -2,6 +2,8 @@
 // row decoders (palettes, bit fields, RLE4/RLE8, both row orders).
 #include "Dib.h"
 
+#include "base/LargeMemory.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -473,7 +475,7 @@ CDibBytes MakeDib24(std::int32_t iWidth, std::int32_t iHeight, const std::uint8_
     const std::size_t nRow = std::size_t(iWidth) * 3;
     if (uStride < nRow) return dib;
     const std::size_t nImage = std::size_t(uOut) * std::size_t(iHeight);
-    dib.assign(40 + nImage, 0);
+    AssignZeroed(dib, 40 + nImage);
     std::uint8_t* h = dib.data();
     auto Put32 = [&](int off, std::uint32_t v) {
         h[off] = std::uint8_t(v);

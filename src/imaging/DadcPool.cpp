@@ -107,3 +107,9 @@ void CDadcPool::ReleaseAll() {
     for (CSlot& s : m_aSlots)
         s = CSlot{};
 }
+
+void CDadcPool::FreeUnused() {
+    std::lock_guard lock(m_Mutex);
+    for (CSlot& s : m_aSlots)
+        if (!s.bInUse) s = CSlot{};
+}

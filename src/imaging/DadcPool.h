@@ -27,6 +27,8 @@ public:
     CDADC* AcquireByFile(const char* pszFileName);
     void Release(const CDADC* pDadc);
     void ReleaseAll();
+    // Frees the surfaces no one holds (a command's last render is done).
+    void FreeUnused();
 
     // For tests: the clock the pool stamps acquisitions with.
     void SetClockForTest(std::time_t (*pfnClock)()) { m_pfnClock = pfnClock; }

@@ -4,6 +4,7 @@
 #include "VicInternal.h"
 
 #include "base/FileUtil.h"
+#include "base/LargeMemory.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -67,7 +68,7 @@ int ReadWholeFile(const char* pszPath, Bytes& out) {
         return Fail(VIC_CANNOT_OPEN, "not a regular file");
     }
     try {
-        out.resize(std::size_t(st.st_size));
+        ResizeLarge(out, std::size_t(st.st_size));
     } catch (const std::bad_alloc&) {
         ::close(fd);
         return Fail(VIC_NO_MEMORY, "not enough memory to read the file");
@@ -134,7 +135,7 @@ int AllocImage(CVicImage& img, int iWidth, int iHeight, int iBpp) {
                                  "megapixels)");
     const std::uint32_t uStride = StrideFor(iWidth, iBpp);
     try {
-        img.vBits.assign(std::size_t(uStride) * std::size_t(iHeight), 0);
+        AssignZeroed(img.vBits, std::size_t(uStride) * std::size_t(iHeight));
     } catch (const std::bad_alloc&) {
         return Fail(VIC_NO_MEMORY, "not enough memory for the image");
     }
