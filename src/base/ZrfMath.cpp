@@ -25,10 +25,7 @@ int RandomDraw() {
 }
 
 int RandomInt(int a, int b) {
-    int r = RandomDraw();
-    if (r == 32767) r = 32766;
-    // 64-bit product: wide ranges must not overflow the integer arithmetic.
-    return a + static_cast<int>((static_cast<std::int64_t>(b) - a + 1) * r / 32767);
+    return ScaleDraw(RandomDraw(), a, b);
 }
 
 double RandomReal(double a, double b) {

@@ -22,6 +22,39 @@ double RandomReal(double a, double b);
 bool RandomBool();
 COLORREF RandomColour();
 
+// A draw 0..32767 scaled to a..b as RandomInt does.
+inline int ScaleDraw(int r, int a, int b) {
+    if (r == 32767) r = 32766;
+    // 64-bit product: wide ranges must not overflow the integer arithmetic.
+    return a + static_cast<int>((static_cast<std::int64_t>(b) - a + 1) * r / 32767);
+}
+
+// The thread's generator held in a local for a tight loop of draws: the same
+// numbers, in the same order, as the functions above; the state goes back to
+// the thread when the run ends. No other draw may happen while it lives.
+class CDrawRun {
+public:
+    CDrawRun() : m_uState(RandomState()) {}
+    ~CDrawRun() { SeedRandom(m_uState); }
+    CDrawRun(const CDrawRun&) = delete;
+    CDrawRun& operator=(const CDrawRun&) = delete;
+
+    int Draw() {
+        m_uState = m_uState * 214013u + 2531011u;
+        return static_cast<int>((m_uState >> 16) & 0x7FFF);
+    }
+    int Int(int a, int b) { return ScaleDraw(Draw(), a, b); }
+    COLORREF Colour() {
+        const int r = Int(0, 255);
+        const int g = Int(0, 255);
+        const int b = Int(0, 255);
+        return RGB(r, g, b);
+    }
+
+private:
+    std::uint32_t m_uState;
+};
+
 double KeepWithinRange(double x, double dMin, double dMax);
 int KeepWithinRange(int x, int iMin, int iMax);
 unsigned KeepWithinRange(unsigned x, unsigned uMin, unsigned uMax);

@@ -5,6 +5,9 @@
 #include "engine/ParamGroups.h"
 #include "imaging/DADC.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const char* const STATUS_TEXTS[] = {"Crackle...", "Noisy noise...", nullptr};
@@ -42,19 +45,40 @@ bool CNoise::Apply(FilterContext& ctx) {
     photo.m_bImage = true;
     DrawBackground(dst, src, photo, ctx.progress);
     // Points are drawn with replacement, each blended from the source pixel,
-    // so a pixel hit twice shows only its last noise.
+    // so a pixel hit twice shows only its last noise. A batch's points are
+    // drawn first, in the same order, so the pixels of the points ahead are
+    // fetched while the current one is painted.
     const long long llCount = static_cast<long long>(w * m_Pcent * h / 100);
-    constexpr long long BATCH = 4096;
-    for (long long i = 0; i < llCount; ++i) {
-        const int x = RandomInt(0, w - 1);
-        const int y = RandomInt(0, h - 1);
-        const std::uint8_t* p = src.Row(y) + std::size_t(x) * 3;
-        const COLORREF g = MixColours(m_Strength, RandomColour(), RGB(p[2], p[1], p[0]));
-        PutBlock(dst, x, y, aa, GetBValue(g), GetGValue(g), GetRValue(g));
-        if (i % BATCH == BATCH - 1) {
-            if (ctx.AbortRequested()) break;
-            SetPercent(ctx.progress, 0, 100, static_cast<int>(i * 100 / llCount));
+    constexpr int BATCH = 4096;
+    constexpr int AHEAD = 16;
+    struct CPoint {
+        int x, y;
+        COLORREF col;
+    };
+    std::vector<CPoint> vBatch(BATCH);
+    CDrawRun draws;
+    for (long long llDone = 0; llDone < llCount; llDone += BATCH) {
+        const int n = static_cast<int>(std::min<long long>(BATCH, llCount - llDone));
+        for (int k = 0; k < n; ++k) {
+            CPoint& pt = vBatch[std::size_t(k)];
+            pt.x = draws.Int(0, w - 1);
+            pt.y = draws.Int(0, h - 1);
+            pt.col = draws.Colour();
         }
+        for (int k = 0; k < n; ++k) {
+            if (k + AHEAD < n) {
+                const CPoint& next = vBatch[std::size_t(k + AHEAD)];
+                __builtin_prefetch(src.Row(next.y) + std::size_t(next.x) * 3);
+                __builtin_prefetch(dst.Row(next.y * aa) + std::size_t(next.x) * aa * 3, 1);
+            }
+            const CPoint& pt = vBatch[std::size_t(k)];
+            const std::uint8_t* p = src.Row(pt.y) + std::size_t(pt.x) * 3;
+            const COLORREF g = MixColours(m_Strength, pt.col, RGB(p[2], p[1], p[0]));
+            PutBlock(dst, pt.x, pt.y, aa, GetBValue(g), GetGValue(g), GetRValue(g));
+        }
+        if (n < BATCH) break;
+        if (ctx.AbortRequested()) break;
+        SetPercent(ctx.progress, 0, 100, static_cast<int>((llDone + BATCH - 1) * 100 / llCount));
     }
     if (ctx.AbortRequested()) return false;
     SetPercent(ctx.progress, 0, 100, 101, "Noisy noise...");
