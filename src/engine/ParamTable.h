@@ -96,8 +96,8 @@ struct CParamRow {
         piOrder = pi;
         return *this;
     }
-    CParamRow& EnabledWhen(const char* pszKey, EEnableOp eOp, double dValue) {
-        pszEnableKey = pszKey, eEnableOp = eOp, dEnableValue = dValue;
+    CParamRow& EnabledWhen(const char* pszOtherKey, EEnableOp eOp, double dValue) {
+        pszEnableKey = pszOtherKey, eEnableOp = eOp, dEnableValue = dValue;
         return *this;
     }
     CParamRow& InUseFrom(const char* pszCountKey) {
