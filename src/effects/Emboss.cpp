@@ -1,6 +1,7 @@
 #include "Emboss.h"
 
 #include "EffectHelpers.h"
+#include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
 #include "engine/Enumerations.h"
 #include "engine/ForceField.h"
@@ -8,6 +9,7 @@
 #include "imaging/DADC.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -125,37 +127,42 @@ bool CEmboss::Apply(FilterContext& ctx) {
     }
 
     // Each pixel reads the background only under its own block, so rows in
-    // memory order give the same pixels as columns; progress and the abort
-    // request are taken per row.
+    // memory order give the same pixels as columns, and bands of rows run on
+    // every core; progress and the abort request are taken per row.
     const int aa = ctx.GetAALevel();
     const int w = sz.cx, h = sz.cy;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* pE1 = pMap1 ? pMap1 + std::size_t(y) * w : nullptr;
-        const std::uint8_t* pE2 = pMap2 ? pMap2 + std::size_t(y) * w : nullptr;
-        const std::uint8_t* pBkg = dst.Row(y * aa);
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* b = pBkg + std::size_t(x) * aa * 3;
-            const COLORREF colBkg = RGB(b[2], b[1], b[0]);
-            const int e1 = pE1 ? pE1[x] : 0, e2 = pE2 ? pE2[x] : 0;
-            COLORREF col;
-            if (pE1 && pE2) {
-                if (e1 + e2 == 0) {
-                    col = colBkg;
+    double aU[256];
+    for (int e = 0; e < 256; ++e)
+        aU[e] = e / 255.0;
+    std::atomic<int> nRowsDone{0};
+    ForEachRowBand(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
+            const std::uint8_t* pE1 = pMap1 ? pMap1 + std::size_t(y) * w : nullptr;
+            const std::uint8_t* pE2 = pMap2 ? pMap2 + std::size_t(y) * w : nullptr;
+            const std::uint8_t* pBkg = dst.Row(y * aa);
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* b = pBkg + std::size_t(x) * aa * 3;
+                const COLORREF colBkg = RGB(b[2], b[1], b[0]);
+                const int e1 = pE1 ? pE1[x] : 0, e2 = pE2 ? pE2[x] : 0;
+                COLORREF col;
+                if (pE1 && pE2) {
+                    if (e1 + e2 == 0) {
+                        col = colBkg;
+                    } else {
+                        const COLORREF c1 = MixColours(aU[e1], m_colEmboss1, colBkg);
+                        const COLORREF c2 = MixColours(aU[e2], m_colEmboss2, colBkg);
+                        col = MixColours(static_cast<double>(e1) / (e1 + e2), c1, c2);
+                    }
+                } else if (pE1) {
+                    col = MixColours(aU[e1], m_colEmboss1, colBkg);
                 } else {
-                    const COLORREF c1 = MixColours(e1 / 255.0, m_colEmboss1, colBkg);
-                    const COLORREF c2 = MixColours(e2 / 255.0, m_colEmboss2, colBkg);
-                    col = MixColours(static_cast<double>(e1) / (e1 + e2), c1, c2);
+                    col = MixColours(aU[e2], m_colEmboss2, colBkg);
                 }
-            } else if (pE1) {
-                col = MixColours(e1 / 255.0, m_colEmboss1, colBkg);
-            } else {
-                col = MixColours(e2 / 255.0, m_colEmboss2, colBkg);
+                PutBlock(dst, x, y, aa, GetBValue(col), GetGValue(col), GetRValue(col));
             }
-            PutBlock(dst, x, y, aa, GetBValue(col), GetGValue(col), GetRValue(col));
+            SetPercent(ctx.progress, 40, 100, nRowsDone.fetch_add(1) * 100 / h);
         }
-        SetPercent(ctx.progress, 40, 100, y * 100 / h);
-        if (ctx.AbortRequested()) break;
-    }
+    });
     ReleaseMaps(pFF, pMap1, pMap2);
     SetStatusText(ctx.progress, "");
     return !ctx.AbortRequested();

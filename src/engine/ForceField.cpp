@@ -546,6 +546,30 @@ void KeepDenseForceField(std::uint8_t*& pFF, SIZE sz, long long llThreshold, int
 
 // --- filters ----------------------------------------------------------------
 
+namespace {
+struct CFilterCell {
+    int dx, dy, k;
+};
+
+// The columns [x0, x1) of one row, where every cell lies inside the row: the
+// sums are built cell by cell over the whole span (integer products, so the
+// order does not change them), which the compiler turns into vector code.
+template <typename TAcc>
+void SumCells(TAcc* __restrict pAcc, const std::vector<CFilterCell>& vCells,
+              const std::vector<const std::uint8_t*>& vRows, int x0, int x1, std::uint8_t* o,
+              const std::uint8_t* pScale, int iSmallest) {
+    std::fill(pAcc + x0, pAcc + x1, TAcc(0));
+    for (std::size_t k = 0; k < vCells.size(); ++k) {
+        const auto iK = static_cast<TAcc>(vCells[k].k);
+        const std::uint8_t* __restrict pRow = vRows[k] + vCells[k].dx;
+        for (int x = x0; x < x1; ++x)
+            pAcc[x] = static_cast<TAcc>(pAcc[x] + iK * pRow[x]);
+    }
+    for (int x = x0; x < x1; ++x)
+        o[x] = pScale[std::size_t(int(pAcc[x]) - iSmallest)];
+}
+} // namespace
+
 void ApplyFFFilter(std::uint8_t* pOut, const std::uint8_t* pIn, SIZE sz, const signed char* pMask,
                    SIZE szMask, CRenderContext* pProgress) {
     const int c = szMask.cx, r = szMask.cy;
@@ -563,10 +587,7 @@ void ApplyFFFilter(std::uint8_t* pOut, const std::uint8_t* pIn, SIZE sz, const s
 
     // The extremes over all inputs of 0 and 255: every negative cell at 255
     // (the rest 0) gives the smallest sum, every positive cell the largest.
-    struct CCell {
-        int dx, dy, k;
-    };
-    std::vector<CCell> vCells;
+    std::vector<CFilterCell> vCells;
     int iSmallest = 0, iLargest = 0;
     for (int j = 0; j < r; ++j)
         for (int i = 0; i < c; ++i) {
@@ -589,17 +610,19 @@ void ApplyFFFilter(std::uint8_t* pOut, const std::uint8_t* pIn, SIZE sz, const s
         vScale[std::size_t(i)] = static_cast<std::uint8_t>(i * 255 / iSpan);
     const int hc = c / 2;
     const int xIn0 = std::min(hc, w), xIn1 = std::max(xIn0, w - hc);
+    // Every partial sum lies between the extremes, so when they fit in 16
+    // bits the sums are built in 16 bits: twice the pixels per instruction.
+    const bool bShort = iSmallest >= INT16_MIN && iLargest <= INT16_MAX;
     CByteRange range;
     std::mutex mutex;
     std::atomic<bool> bStopped{false};
-    // Rows are independent: bands of them run on every core. Within a row the
-    // sums are built cell by cell over the whole row (integer products, so
-    // the order does not change them), which the compiler turns into vector
-    // code; only the columns where the mask reaches past the border are
-    // summed pixel by pixel with clamping.
+    // Rows are independent: bands of them run on every core. Only the columns
+    // where the mask reaches past the border are summed pixel by pixel, with
+    // clamping.
     ForEachRowBand(h, [&](int y0, int y1) {
         std::vector<const std::uint8_t*> vRows(vCells.size());
-        std::vector<int> vAcc(std::size_t(w), 0);
+        std::vector<int> vAcc(bShort ? 0 : std::size_t(w), 0);
+        std::vector<std::int16_t> vAcc16(bShort ? std::size_t(w) : 0, 0);
         CByteRange band;
         for (int y = y0; y < y1 && !bStopped.load(std::memory_order_relaxed); ++y) {
             for (std::size_t k = 0; k < vCells.size(); ++k)
@@ -614,18 +637,10 @@ void ApplyFFFilter(std::uint8_t* pOut, const std::uint8_t* pIn, SIZE sz, const s
             };
             for (int x = 0; x < xIn0; ++x)
                 Clamped(x);
-            if (xIn1 > xIn0) {
-                int* __restrict pAcc = vAcc.data();
-                std::fill(pAcc + xIn0, pAcc + xIn1, 0);
-                for (std::size_t k = 0; k < vCells.size(); ++k) {
-                    const int iK = vCells[k].k;
-                    const std::uint8_t* __restrict pRow = vRows[k] + vCells[k].dx;
-                    for (int x = xIn0; x < xIn1; ++x)
-                        pAcc[x] += iK * pRow[x];
-                }
-                for (int x = xIn0; x < xIn1; ++x)
-                    o[x] = vScale[std::size_t(pAcc[x] - iSmallest)];
-            }
+            if (xIn1 > xIn0 && bShort)
+                SumCells(vAcc16.data(), vCells, vRows, xIn0, xIn1, o, vScale.data(), iSmallest);
+            else if (xIn1 > xIn0)
+                SumCells(vAcc.data(), vCells, vRows, xIn0, xIn1, o, vScale.data(), iSmallest);
             for (int x = xIn1; x < w; ++x)
                 Clamped(x);
             band.Add(o, std::size_t(w));

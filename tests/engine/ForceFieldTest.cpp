@@ -376,6 +376,8 @@ TEST_F(ForceFieldTest, FilterRangeEqualsTheEnumeratedExtremes) {
         {1, 5, {-3, 7, 0, 1, 1}},
         {3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {5, 3, {-1, 2, -3, 4, -5, 6, -7, 8, -9, 10, -11, 12, -13, 14, -15}},
+        // sums beyond 16 bits
+        {1, 7, {127, -128, 127, 90, -128, 127, 127}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> out(in.size());
