@@ -3,6 +3,7 @@
 #include "EffectHelpers.h"
 #include "Palettes.h"
 #include "base/Log.h"
+#include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
 #include "engine/ForceField.h"
 #include "engine/HsvSelection.h"
@@ -11,6 +12,7 @@
 #include "imaging/DadcPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -220,30 +222,37 @@ bool CColorReduction::Apply(FilterContext& ctx) {
     const SIZE sz = src.Size();
     ZLog(LOG_TRACE, "CColReduct::Apply starting...\n");
     SetPercent(ctx.progress, 0, 10, 100, "reduction...");
-    CDADC* pRed = DadcPool().AcquireBySize(sz);
+    // At level 1 the reduced picture is the output itself.
+    CDADC* pRed = aa == 1 ? &dst : DadcPool().AcquireBySize(sz);
     if (!pRed) {
         ZLog(LOG_PENDING, "Could not create reduced color DC");
         return false;
     }
+    auto ReleaseRed = [&] {
+        if (pRed != &dst) DadcPool().Release(pRed);
+    };
     // A preset may hold any count; only the palette's own entries take part.
     const int nColours = std::clamp(m_iNumColors, 1, MAX_COLOURS);
 
-    // Reduction, row by row in memory order (each pixel on its own, so the
-    // same picture as column by column); abort and progress per row.
+    // Reduction: each pixel on its own, so bands of rows on every core give
+    // the picture column by column gives; abort and progress per row.
+    std::atomic<int> nRowsDone{0};
     try {
         CNearestColourCache cache(m_Colors, nColours);
-        for (int y = 0; y < h && !ctx.AbortRequested(); ++y) {
-            const std::uint8_t* p = src.Row(y);
-            std::uint8_t* q = pRed->Row(y);
-            for (int x = 0; x < w; ++x, p += 3, q += 3) {
-                const COLORREF c = cache.Nearest(p[2], p[1], p[0]);
-                q[0] = GetBValue(c), q[1] = GetGValue(c), q[2] = GetRValue(c);
+        ForEachRowBand(h, [&](int y0, int y1) {
+            for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
+                const std::uint8_t* p = src.Row(y);
+                std::uint8_t* q = pRed->Row(y);
+                for (int x = 0; x < w; ++x, p += 3, q += 3) {
+                    const COLORREF c = cache.Nearest(p[2], p[1], p[0]);
+                    q[0] = GetBValue(c), q[1] = GetGValue(c), q[2] = GetRValue(c);
+                }
+                SetPercent(ctx.progress, 0, 40, nRowsDone.fetch_add(1) * 100 / h);
             }
-            SetPercent(ctx.progress, 0, 40, y * 100 / h);
-        }
+        });
     } catch (const std::bad_alloc&) {
         ZLog(LOG_PENDING, "Color Reduction: not enough memory for the colour search");
-        DadcPool().Release(pRed);
+        ReleaseRed();
         return false;
     }
     ZLog(LOG_TRACE, "CColReduct done main loop...\n");
@@ -253,42 +262,45 @@ bool CColorReduction::Apply(FilterContext& ctx) {
         ZLog(LOG_TRACE, "CColReduct doing contours...\n");
         pMap = CreateBlankForceField(sz);
         if (!pMap) {
-            DadcPool().Release(pRed);
+            ReleaseRed();
             return false;
         }
-        // A pixel whose colour differs from the one above it. Walked row by
-        // row against the row above: the same marks as down each column.
-        for (int y = 1; y < h && !ctx.AbortRequested(); ++y) {
+        // A pixel whose colour differs from the one above it, then from the
+        // one to its left. Each row reads only the reduced picture: bands of
+        // rows on every core give the marks walking down each column gives.
+        auto Mark = [&](int iFrom, const char* pszStatus, auto fnRow) {
+            nRowsDone = 0;
+            ForEachRowBand(h, [&](int y0, int y1) {
+                for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
+                    fnRow(pRed->Row(y), pMap + std::size_t(y) * w, y);
+                    SetPercent(ctx.progress, iFrom, iFrom + 20, nRowsDone.fetch_add(1) * 100 / h,
+                               pszStatus);
+                }
+            });
+        };
+        Mark(40, " detection of edges ", [&](const std::uint8_t* p, std::uint8_t* m, int y) {
+            if (y == 0) return;
             const std::uint8_t* pUp = pRed->Row(y - 1);
-            const std::uint8_t* p = pRed->Row(y);
-            std::uint8_t* m = pMap + std::size_t(y) * w;
             for (int x = 0; x < w; ++x)
                 if (std::memcmp(p + 3 * x, pUp + 3 * x, 3) != 0) m[x] = 255;
-            SetPercent(ctx.progress, 40, 60, y * 100 / h, " detection of edges ");
-        }
-        ZLog(LOG_TRACE, "CColReduct done vertical contours...\n");
-        // A pixel whose colour differs from the one to its left.
-        for (int y = 0; y < h && !ctx.AbortRequested(); ++y) {
-            const std::uint8_t* p = pRed->Row(y);
-            std::uint8_t* m = pMap + std::size_t(y) * w;
+        });
+        Mark(60, " edge detection ", [&](const std::uint8_t* p, std::uint8_t* m, int) {
             for (int x = 1; x < w; ++x)
                 if (std::memcmp(p + 3 * x, p + 3 * (x - 1), 3) != 0) m[x] = 255;
-            SetPercent(ctx.progress, 60, 80, y * 100 / h, " edge detection ");
-        }
-        ZLog(LOG_TRACE, "CColReduct done horizontal contours...\n");
+        });
+        ZLog(LOG_TRACE, "CColReduct done contours...\n");
     }
 
-    ZLog(LOG_TRACE, "Drawing into final output\n");
-    for (int y = 0; y < h && !ctx.AbortRequested(); ++y) {
-        const std::uint8_t* p = pRed->Row(y);
-        if (aa == 1)
-            std::memcpy(dst.Row(y), p, std::size_t(w) * 3);
-        else
+    if (pRed != &dst) {
+        ZLog(LOG_TRACE, "Drawing into final output\n");
+        for (int y = 0; y < h && !ctx.AbortRequested(); ++y) {
+            const std::uint8_t* p = pRed->Row(y);
             for (int x = 0; x < w; ++x, p += 3)
                 PutBlock(dst, x, y, aa, p[0], p[1], p[2]);
-        SetPercent(ctx.progress, 80, 90, y * 100 / h, " regeneration ");
+            SetPercent(ctx.progress, 80, 90, y * 100 / h, " regeneration ");
+        }
     }
-    DadcPool().Release(pRed);
+    ReleaseRed();
 
     if (pMap) {
         ZLog(LOG_TRACE, "CColReduct drawing outlines...\n");

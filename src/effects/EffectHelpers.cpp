@@ -1,5 +1,6 @@
 #include "EffectHelpers.h"
 
+#include "base/LargeMemory.h"
 #include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
 #include "engine/Filter.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 COLORREF ColourFromRamp(int iValue, const COLORREF* pColours, int n) {
     if (n < 2) return n == 1 ? pColours[0] : 0;
@@ -68,13 +70,30 @@ COLORREF NearestPaletteColour(COLORREF col, const COLORREF* pPalette, int n) {
     return pPalette[NearestIndex(GetRValue(col), GetGValue(col), GetBValue(col), pPalette, n)];
 }
 
+namespace {
+constexpr std::size_t ALL_COLOURS = std::size_t(1) << 24;
+} // namespace
+
+// The table starts as untouched zero pages: only the parts of it a picture's
+// colours reach are ever made.
 CNearestColourCache::CNearestColourCache(const COLORREF* pPalette, int n)
     : m_pPalette(pPalette), m_n(std::clamp(n, 1, 255)),
-      m_pIndex(new std::uint8_t[std::size_t(1) << 24]()) {}
+      m_pIndex(static_cast<std::uint8_t*>(AllocateLargeZeroed(ALL_COLOURS))) {
+    if (!m_pIndex) throw std::bad_alloc();
+}
+
+CNearestColourCache::~CNearestColourCache() {
+    FreeLarge(m_pIndex, ALL_COLOURS);
+}
 
 COLORREF CNearestColourCache::Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    std::uint8_t& uSlot = m_pIndex[(std::size_t(r) << 16) | (std::size_t(g) << 8) | b];
-    if (!uSlot) uSlot = static_cast<std::uint8_t>(NearestIndex(r, g, b, m_pPalette, m_n) + 1);
+    std::atomic_ref<std::uint8_t> slot(
+        m_pIndex[(std::size_t(r) << 16) | (std::size_t(g) << 8) | b]);
+    std::uint8_t uSlot = slot.load(std::memory_order_relaxed);
+    if (!uSlot) {
+        uSlot = static_cast<std::uint8_t>(NearestIndex(r, g, b, m_pPalette, m_n) + 1);
+        slot.store(uSlot, std::memory_order_relaxed);
+    }
     return m_pPalette[uSlot - 1];
 }
 

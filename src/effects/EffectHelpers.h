@@ -30,16 +30,20 @@ COLORREF NearestPaletteColour(COLORREF col, const COLORREF* pPalette, int n);
 
 // The same answers as NearestPaletteColour for one palette, remembered per
 // colour so that a photo's millions of pixels cost one search per distinct
-// colour. Not shared between threads.
+// colour. Bands of rows on several threads may share one: a colour searched
+// twice at once is written twice with the same answer.
 class CNearestColourCache {
 public:
-    CNearestColourCache(const COLORREF* pPalette, int n);
+    CNearestColourCache(const COLORREF* pPalette, int n); // throws std::bad_alloc
+    ~CNearestColourCache();
+    CNearestColourCache(const CNearestColourCache&) = delete;
+    CNearestColourCache& operator=(const CNearestColourCache&) = delete;
     COLORREF Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 private:
     const COLORREF* m_pPalette;
     int m_n;
-    std::unique_ptr<std::uint8_t[]> m_pIndex; // palette index + 1 per 24-bit colour, 0 unknown
+    std::uint8_t* m_pIndex; // palette index + 1 per 24-bit colour, 0 unknown
 };
 
 // Writes one source-size pixel into an output drawn at the anti-alias level:
