@@ -10,6 +10,9 @@
 namespace {
 // Below this a buffer gains little: it spans at most one whole huge page.
 constexpr std::size_t MIN_LARGE = std::size_t(4) << 20;
+// Above this the system may stall gathering free huge pages: renders at levels
+// 2 and 4 of a 12-megapixel photo lost up to half a second in the kernel.
+constexpr std::size_t MAX_ADVISED = std::size_t(64) << 20;
 constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
 
 // The largest block the heap may serve (the allocator's own limit).
@@ -57,7 +60,7 @@ void KeepFreedMemoryForReuse() {
 
 void AdviseLargeBuffer(void* p, std::size_t n) {
 #ifdef MADV_HUGEPAGE
-    if (!p || n < MIN_LARGE) return;
+    if (!p || n < MIN_LARGE || n > MAX_ADVISED) return;
     static const auto uPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     // madvise takes whole pages: the ones wholly inside the buffer.
     const std::uintptr_t uBegin = (reinterpret_cast<std::uintptr_t>(p) + uPage - 1) & ~(uPage - 1);

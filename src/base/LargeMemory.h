@@ -20,7 +20,8 @@ void FreeLarge(void* p, std::size_t n);
 void KeepFreedMemoryForReuse();
 
 // Advice only: the pages of [p, p + n) that may be backed by huge pages should
-// be, when first touched. Buffers under a few megabytes are left as they are.
+// be, when first touched. Buffers under a few megabytes or over 64 MB are
+// left as they are.
 void AdviseLargeBuffer(void* p, std::size_t n);
 
 // v holds n bytes, all zero; new storage is advised before the zeros are
