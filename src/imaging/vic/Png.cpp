@@ -13,6 +13,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -244,11 +245,19 @@ private:
 constexpr int PNG_BAND_ROWS = 64;
 
 struct CPngBand {
-    Bytes vData;               // raw deflate data, ending on a byte boundary
+    // Raw deflate data, ending on a byte boundary; room for the worst case is
+    // reserved and only the pages written are ever touched.
+    std::unique_ptr<std::uint8_t[]> pData;
+    std::size_t nData = 0;
     std::uint32_t uAdler = 1;  // of the band's filtered rows
+    std::uint32_t uCrc = 0;    // of its IDAT chunk so far: type, (header,) data
     std::size_t nRawBytes = 0; // filtered bytes the band holds
     bool bOk = false;
 };
+
+// The zlib header (32 KB window, fastest level) goes before the first band's
+// data and the checksum of all rows after the last's.
+constexpr std::uint8_t ZLIB_HEADER[2] = {0x78, 0x01};
 
 // One band: each row as filter byte 1 (left neighbour) and red, green, blue
 // less the pixel to the left. Speed first: photos are written far more often
@@ -263,9 +272,11 @@ void CompressBand(const CVicImage& img, int y0, int y1, bool bLast, CPngBand& ba
     z_stream z{};
     // Raw deflate: the stream's header and checksum are written once for all bands.
     if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
-    band.vData.resize(deflateBound(&z, uLong(nRow * std::size_t(y1 - y0))) + 16);
-    z.next_out = band.vData.data();
-    z.avail_out = uInt(band.vData.size());
+    const std::size_t nRoom = deflateBound(&z, uLong(nRow * std::size_t(y1 - y0))) + 16;
+    band.pData.reset(new (std::nothrow) std::uint8_t[nRoom]);
+    if (!band.pData) return void(deflateEnd(&z));
+    z.next_out = band.pData.get();
+    z.avail_out = uInt(nRoom);
     bool bOk = true;
     for (int y = y0; y < y1 && bOk; ++y) {
         const std::uint8_t* p = img.Row(y); // blue, green, red
@@ -286,9 +297,12 @@ void CompressBand(const CVicImage& img, int y0, int y1, bool bLast, CPngBand& ba
         bOk = z.avail_in == 0 && (rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR) &&
               (iFlush != Z_FINISH || rc == Z_STREAM_END);
     }
-    band.vData.resize(band.vData.size() - z.avail_out);
-    // Only the compressed bytes stay while the other bands run.
-    band.vData.shrink_to_fit();
+    band.nData = nRoom - z.avail_out;
+    // The chunk's checksum here, on every core; the last band's adds the
+    // stream's checksum once all are known.
+    band.uCrc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
+    if (y0 == 0) band.uCrc = std::uint32_t(crc32(band.uCrc, ZLIB_HEADER, 2));
+    band.uCrc = std::uint32_t(crc32(band.uCrc, band.pData.get(), uInt(band.nData)));
     band.nRawBytes = nRow * std::size_t(y1 - y0);
     deflateEnd(&z);
     band.bOk = bOk;
@@ -346,7 +360,7 @@ int PngEncode(const CVicImage& img, Bytes& out) {
         std::size_t nTotal = 0;
         for (const CPngBand& band : vBands) {
             if (!band.bOk) return out.clear(), Fail(VIC_WRITE_FAILED, "PNG: cannot compress");
-            nTotal += band.vData.size() + 12;
+            nTotal += band.nData + 12;
         }
         out.reserve(nTotal + 64);
         static const std::uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -359,20 +373,24 @@ int PngEncode(const CVicImage& img, Bytes& out) {
         }
         ihdr[8] = 8, ihdr[9] = 2;
         PutChunk(out, "IHDR", ihdr, sizeof ihdr);
-        // The zlib header (32 KB window, fastest level) goes before the first
-        // band's data and the checksum of all rows after the last's.
-        static const std::uint8_t ZLIB_HEADER[2] = {0x78, 0x01};
         std::uint32_t uAdler = 1;
         for (std::size_t b = 0; b < vBands.size(); ++b) {
             const CPngBand& band = vBands[b];
             uAdler = std::uint32_t(adler32_combine(uAdler, band.uAdler, z_off_t(band.nRawBytes)));
+            const bool bFirst = b == 0, bLast = b + 1 == vBands.size();
             std::uint8_t trailer[4] = {};
-            const bool bLast = b + 1 == vBands.size();
-            if (bLast)
+            std::uint32_t uCrc = band.uCrc;
+            if (bLast) {
                 for (int i = 0; i < 4; ++i)
                     trailer[i] = std::uint8_t(uAdler >> (24 - 8 * i));
-            PutChunk(out, "IDAT", b == 0 ? ZLIB_HEADER : nullptr, b == 0 ? 2 : 0, band.vData.data(),
-                     band.vData.size(), trailer, bLast ? 4 : 0);
+                uCrc = std::uint32_t(crc32(uCrc, trailer, 4));
+            }
+            PutU32(out, std::uint32_t((bFirst ? 2 : 0) + band.nData + (bLast ? 4 : 0)));
+            out.insert(out.end(), {'I', 'D', 'A', 'T'});
+            if (bFirst) out.insert(out.end(), ZLIB_HEADER, ZLIB_HEADER + 2);
+            out.insert(out.end(), band.pData.get(), band.pData.get() + band.nData);
+            if (bLast) out.insert(out.end(), trailer, trailer + 4);
+            PutU32(out, uCrc);
         }
         PutChunk(out, "IEND", nullptr, 0);
     } catch (const std::bad_alloc&) {
