@@ -56,14 +56,22 @@ CDADC::CDADC(int iWidth, int iHeight, COLORREF col) {
 }
 
 CDADC::CDADC(const char* pszFileName) {
-    const CDibBytes dib = LoadImageFileAsDIB(pszFileName);
-    if (dib.empty()) {
+    // The decoded rows go straight into the surface; only a BMP the decoders
+    // refuse comes as a DIB.
+    vic::CVicImage img;
+    CDibBytes dib;
+    if (!LoadImageFile(pszFileName, img, dib)) {
         ZLog(LOG_ERROR, "CDADC constructor could not read <%s>\n", pszFileName);
         return;
     }
-    const SIZE sz = GetDibSize(dib);
+    const SIZE sz = img.Empty() ? GetDibSize(dib) : SIZE{img.iWidth, img.iHeight};
     if (!ConstructForSize(sz)) {
         ZLog(LOG_ERROR, "CDADC(%s) could not construct for size(%d,%d)", pszFileName, sz.cx, sz.cy);
+        return;
+    }
+    if (!img.Empty()) {
+        for (int y = 0; y < sz.cy; ++y)
+            std::memcpy(Row(y), img.Row(y), std::size_t(sz.cx) * 3);
         return;
     }
     const RECT rc{0, 0, sz.cx, sz.cy};

@@ -241,11 +241,16 @@ int GetImageTypeFromExtension(const char* pszFileName) {
     return -1;
 }
 
+namespace {
+bool HasExtension(const char* pszFileName) {
+    if (pszFileName && FileExtension(pszFileName)) return true;
+    Message("Filename has no extension:<%s>", pszFileName ? pszFileName : "");
+    return false;
+}
+} // namespace
+
 CDibBytes LoadImageFileAsDIB(const char* pszFileName) {
-    if (!pszFileName || !FileExtension(pszFileName)) {
-        Message("Filename has no extension:<%s>", pszFileName ? pszFileName : "");
-        return {};
-    }
+    if (!HasExtension(pszFileName)) return {};
     return VicLoadImageFile(pszFileName, -1);
 }
 
@@ -260,55 +265,69 @@ int ImageToDib(const vic::CVicImage& img, CDibBytes& dib) {
     return dib.empty() ? vic::VIC_NO_MEMORY : vic::VIC_OK;
 }
 
-CDibBytes VicLoadImageFile(const char* pszFileName, int iType) {
+// The picture of a file decoded to 24 bits in img, or, for a BMP only the
+// program's own reader takes, the file's checked DIB in dib.
+static bool LoadImageOrDib(const char* pszFileName, int iType, vic::CVicImage& img,
+                           CDibBytes& dib) {
+    img = {};
+    dib.clear();
     if (!pszFileName || !*pszFileName || std::strlen(pszFileName) > MAX_FILE_NAME) {
         ZLog(LOG_TRACE, "VicLoadImageFile, bad filename\n");
-        return {};
+        return false;
     }
     if (iType == -1) {
         iType = GetImageTypeFromExtension(pszFileName);
         if (iType == -1) {
             ZLog(LOG_TRACE, "VicLoadImageFile(%s) GetImageTypeFromExtension failed\n", pszFileName);
-            return {};
+            return false;
         }
     }
     if (!MessagesFor(iType)) {
         ZLog(LOG_TRACE, "VLIF: bad image type: %d\nImage:<%s>", iType, pszFileName);
-        return {};
+        return false;
     }
     // Only regular files: a named pipe would block the first open.
     struct stat st {};
     if (::stat(pszFileName, &st) == 0 && !S_ISREG(st.st_mode)) {
         vic::SetLastDetail("not a regular file");
         ZLog(LOG_TRACE, "VLIF: %s is not a regular file\n", pszFileName);
-        return {};
+        return false;
     }
     vic::SetLastDetail("");
     g_szLoadWarning.clear();
-    vic::CVicImage img;
     if (LoadAs24(pszFileName, iType, img)) {
-        CDibBytes dib;
-        const int rc = ImageToDib(img, dib);
-        if (rc != vic::VIC_OK) {
-            ZLog(LOG_TRACE, "VLIF: imagetodib error: %d", rc);
-            return {};
-        }
+        if (img.Empty() || img.iBpp != 24) return img = {}, false;
         g_szLoadWarning = vic::LastDetail();
         if (!g_szLoadWarning.empty())
             ZLog(LOG_TRACE, "%s: %s\n", pszFileName, g_szLoadWarning.c_str());
-        return dib;
+        return true;
     }
-    if (iType != vic::IMG_BMP) return {};
+    img = {};
+    if (iType != vic::IMG_BMP) return false;
     // The library could not read this BMP: take the file's own DIB as it is,
     // once it has been checked.
-    CDibBytes dib;
     std::FILE* pFile = std::fopen(pszFileName, "rb");
     const bool bRead = pFile && ReadDIBFile(pFile, dib);
     if (pFile) std::fclose(pFile);
     gdi::CDibInfo info;
     std::string szError;
-    if (!bRead || !gdi::ParseDib(dib.data(), dib.size(), info, szError)) return {};
+    if (!bRead || !gdi::ParseDib(dib.data(), dib.size(), info, szError)) return dib.clear(), false;
+    return true;
+}
+
+CDibBytes VicLoadImageFile(const char* pszFileName, int iType) {
+    vic::CVicImage img;
+    CDibBytes dib;
+    if (!LoadImageOrDib(pszFileName, iType, img, dib) || !dib.empty()) return dib;
+    const int rc = ImageToDib(img, dib);
+    if (rc != vic::VIC_OK) ZLog(LOG_TRACE, "VLIF: imagetodib error: %d", rc);
     return dib;
+}
+
+bool LoadImageFile(const char* pszFileName, vic::CVicImage& img, CDibBytes& dib) {
+    img = {};
+    dib.clear();
+    return HasExtension(pszFileName) && LoadImageOrDib(pszFileName, -1, img, dib);
 }
 
 const std::string& LastLoadWarning() {

@@ -16,6 +16,11 @@ int GetImageTypeFromExtension(const char* pszFileName);
 int FindImageType(const char* pszFileName);
 CDibBytes LoadImageFileAsDIB(const char* pszFileName);
 CDibBytes VicLoadImageFile(const char* pszFileName, int iType);
+// The picture of a file, by its extension, decoded to 24 bits in img, or, for
+// a BMP only the program's own reader takes, the file's checked DIB in dib;
+// the other is left empty. False when neither could be had. What
+// LoadImageFileAsDIB reads, without the copy into a DIB.
+bool LoadImageFile(const char* pszFileName, vic::CVicImage& img, CDibBytes& dib);
 // The decoder's warning about the last file this thread loaded successfully
 // ("file is incomplete: ..."), empty when the file was whole. A damaged file
 // still opens, padded; front ends tell the user without stopping.
