@@ -313,6 +313,7 @@ std::string RenderSpec(CFilSpec& spec, const CDADC& original, int iAA, CDADC& re
     }
     CRenderContext progress;
     spec.SetProgress(&progress);
+    spec.TakeUnmixedOutput(true);
     if (!result.IsValid() ||
         !spec.SetDCs(&result, pOutput, const_cast<CDADC*>(&original), pVector)) {
         DadcPool().Release(pOutput);

@@ -154,6 +154,11 @@ bool CFilSpec::Apply() {
 }
 
 bool CFilSpec::MixResult() {
+    CDADC* pdcDrw = m_Context.pdcDrw;
+    CDADC* pdcFil = m_Context.pdcFil;
+    if (m_bTakeUnmixedOutput && !g_bPluginMode && m_Mix.iGeom == 0 && pdcDrw && pdcFil &&
+        pdcDrw->SwapPixels(*pdcFil))
+        return true;
     return AAMixBlit(m_Context.pdcDrw, m_Context.pdcFil, m_Context.pdcIn, &m_Mix,
                      m_Context.progress);
 }

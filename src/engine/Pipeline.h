@@ -43,6 +43,10 @@ public:
     void SetProgress(CRenderContext* pProgress) { m_Context.progress = pProgress; }
     bool Apply();
     bool MixResult();
+    // For a caller that lets the output surface go after the mix: when the
+    // result is the output as it stands (level 1, no mix), MixResult takes
+    // its pixels instead of copying them, and the output is left blank.
+    void TakeUnmixedOutput(bool bTake) { m_bTakeUnmixedOutput = bTake; }
     void ReleaseOutput();
     void NewSeed();
 
@@ -87,6 +91,7 @@ public:
 private:
     FilterContext m_Context;
     std::unique_ptr<CFilter> m_pFilter;
+    bool m_bTakeUnmixedOutput = false;
 };
 
 // Where the default preset lives ("Default.zrf" in the presets folder).

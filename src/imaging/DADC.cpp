@@ -14,6 +14,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -108,6 +109,19 @@ CDADC::CDADC(const CDADC& src, int iLeft, int iTop, int iRight, int iBottom) {
 
 CDADC::~CDADC() {
     Destroy();
+}
+
+bool CDADC::SwapPixels(CDADC& other) {
+    if (!IsValid() || !other.IsValid() || m_Size != other.m_Size) return false;
+    std::swap(m_pDC, other.m_pDC);
+    std::swap(m_pDib, other.m_pDib);
+    std::swap(m_pBits, other.m_pBits);
+    std::swap(m_uStride, other.m_uStride);
+    std::swap(m_uImageBytes, other.m_uImageBytes);
+    std::swap(m_InfoHeader, other.m_InfoHeader);
+    std::swap(m_FileHeader, other.m_FileHeader);
+    std::swap(m_pPreviousBitmap, other.m_pPreviousBitmap);
+    return true;
 }
 
 void CDADC::Destroy() {

@@ -28,6 +28,9 @@ public:
     CDADC(const CDADC& src, int iLeft, int iTop, int iRight, int iBottom);
     ~CDADC();
     CDADC& operator=(const CDADC&) = delete;
+    // Exchanges the pixels and drawing state of two surfaces of one size;
+    // false, and nothing changes, when the sizes differ or one is empty.
+    bool SwapPixels(CDADC& other);
 
     static std::unique_ptr<CDADC> CreateBitmapDADC(const CDibBytes& dib, double dBorderPcent,
                                                    COLORREF colBorder);

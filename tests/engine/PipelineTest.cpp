@@ -167,6 +167,36 @@ TEST_F(Spec, SameSpecificationSameSeedSamePicture) {
     InstallEffects(); // the real Pixelize again
 }
 
+// A caller that lets the output go gets, for every level and mix, the same
+// result as the copying mix; at level 1 without a mix the pixels change hands
+// and the result stays drawable.
+TEST_F(Spec, TakingTheUnmixedOutputGivesTheSameResult) {
+    const CFilterCreator dots{65, MakeDots};
+    SetFilterCreators(&dots, 1);
+    for (int iAA : {1, 2})
+        for (const CMixRecord& mix : {CMixRecord{0, 0, 0}, CMixRecord{7, 50, 50}}) {
+            CRender copied(iAA), taken(iAA);
+            CFilSpec spec;
+            spec.SetFilter(65, true);
+            spec.m_uSeed = 99;
+            spec.m_Mix = mix;
+            ASSERT_TRUE(spec.SetDCs(&copied.result, &copied.output, &copied.original, nullptr));
+            ASSERT_TRUE(spec.Apply() && spec.MixResult());
+            spec.TakeUnmixedOutput(true);
+            ASSERT_TRUE(spec.SetDCs(&taken.result, &taken.output, &taken.original, nullptr));
+            const std::uint8_t* pOutputBits = taken.output.Bits();
+            ASSERT_TRUE(spec.Apply() && spec.MixResult());
+            EXPECT_EQ(
+                std::memcmp(copied.result.Bits(), taken.result.Bits(), copied.result.ImageBytes()),
+                0)
+                << iAA << " " << mix.iGeom;
+            EXPECT_EQ(taken.result.Bits() == pOutputBits, iAA == 1 && mix.iGeom == 0);
+            taken.result.GetDC()->FillSolidRect(0, 0, 1, 1, RGB(1, 2, 3));
+            EXPECT_EQ(taken.result.Row(0)[0], 3);
+        }
+    InstallEffects();
+}
+
 TEST_F(Spec, VectorFileGetsThePageTransform) {
     const CFilterCreator dots{65, MakeDots};
     SetFilterCreators(&dots, 1);
