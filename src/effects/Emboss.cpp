@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,34 @@ std::uint8_t* CreateEmbossMap(int iDir, int iWidth, const std::uint8_t* pFF, SIZ
     return pMap;
 }
 
+namespace {
+// A light's colour mixed over every background value at every strength,
+// channel by channel, as MixColours mixes them: a look-up per channel instead
+// of the arithmetic per pixel.
+class CLightMixes {
+public:
+    CLightMixes(COLORREF col, const double* pStrength) : m_v(std::size_t(3) << 16) {
+        for (int e = 0; e < 256; ++e)
+            for (int v = 0; v < 256; ++v) {
+                const COLORREF m = MixColours(pStrength[e], col, RGB(v, v, v));
+                m_v[Index(2, e, v)] = GetRValue(m);
+                m_v[Index(1, e, v)] = GetGValue(m);
+                m_v[Index(0, e, v)] = GetBValue(m);
+            }
+    }
+    // The light at strength e over the pixel p (blue, green, red).
+    COLORREF Over(int e, const std::uint8_t* p) const {
+        return RGB(m_v[Index(2, e, p[2])], m_v[Index(1, e, p[1])], m_v[Index(0, e, p[0])]);
+    }
+
+private:
+    static std::size_t Index(int iChannel, int e, int v) {
+        return (std::size_t(iChannel) << 16) | (std::size_t(e) << 8) | std::size_t(v);
+    }
+    std::vector<std::uint8_t> m_v;
+};
+} // namespace
+
 bool CEmboss::Apply(FilterContext& ctx) {
     SetPercent(ctx.progress, 0, 2, 100, "Embossing...");
     const CDADC& src = *ctx.pdcIn;
@@ -134,6 +163,7 @@ bool CEmboss::Apply(FilterContext& ctx) {
     double aU[256];
     for (int e = 0; e < 256; ++e)
         aU[e] = e / 255.0;
+    const CLightMixes light1(m_colEmboss1, aU), light2(m_colEmboss2, aU);
     std::atomic<int> nRowsDone{0};
     ForEachRowBand(h, [&](int y0, int y1) {
         for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
@@ -149,14 +179,14 @@ bool CEmboss::Apply(FilterContext& ctx) {
                     if (e1 + e2 == 0) {
                         col = colBkg;
                     } else {
-                        const COLORREF c1 = MixColours(aU[e1], m_colEmboss1, colBkg);
-                        const COLORREF c2 = MixColours(aU[e2], m_colEmboss2, colBkg);
+                        const COLORREF c1 = light1.Over(e1, b);
+                        const COLORREF c2 = light2.Over(e2, b);
                         col = MixColours(static_cast<double>(e1) / (e1 + e2), c1, c2);
                     }
                 } else if (pE1) {
-                    col = MixColours(aU[e1], m_colEmboss1, colBkg);
+                    col = light1.Over(e1, b);
                 } else {
-                    col = MixColours(aU[e2], m_colEmboss2, colBkg);
+                    col = light2.Over(e2, b);
                 }
                 PutBlock(dst, x, y, aa, GetBValue(col), GetGValue(col), GetRValue(col));
             }
