@@ -243,8 +243,13 @@ bool CColorReduction::Apply(FilterContext& ctx) {
             for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
                 const std::uint8_t* p = src.Row(y);
                 std::uint8_t* q = pRed->Row(y);
+                // A run of one colour is searched once.
+                std::uint32_t uPrev = 0xFFFFFFFF;
+                COLORREF c = 0;
                 for (int x = 0; x < w; ++x, p += 3, q += 3) {
-                    const COLORREF c = cache.Nearest(p[2], p[1], p[0]);
+                    const std::uint32_t u =
+                        p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
+                    if (u != uPrev) c = cache.Nearest(p[2], p[1], p[0]), uPrev = u;
                     q[0] = GetBValue(c), q[1] = GetGValue(c), q[2] = GetRValue(c);
                 }
                 SetPercent(ctx.progress, 0, 40, nRowsDone.fetch_add(1) * 100 / h);

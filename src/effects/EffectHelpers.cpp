@@ -71,24 +71,48 @@ COLORREF NearestPaletteColour(COLORREF col, const COLORREF* pPalette, int n) {
 }
 
 namespace {
-constexpr std::size_t ALL_COLOURS = std::size_t(1) << 24;
+constexpr std::size_t GROUPS = std::size_t(1) << 18;
+constexpr std::size_t GROUP_COLOURS = 64;
+constexpr std::size_t STORE_BYTES = GROUPS * GROUP_COLOURS;
 } // namespace
 
-// The table starts as untouched zero pages: only the parts of it a picture's
-// colours reach are ever made.
+// Both tables start as untouched zero pages: only the parts of them a
+// picture's colours reach are ever made.
 CNearestColourCache::CNearestColourCache(const COLORREF* pPalette, int n)
     : m_pPalette(pPalette), m_n(std::clamp(n, 1, 255)),
-      m_pIndex(static_cast<std::uint8_t*>(AllocateLargeZeroed(ALL_COLOURS))) {
-    if (!m_pIndex) throw std::bad_alloc();
+      m_pBlockOf(static_cast<std::uint32_t*>(AllocateLargeZeroed(GROUPS * 4))),
+      m_pBlocks(static_cast<std::uint8_t*>(AllocateLargeZeroed(STORE_BYTES))) {
+    if (!m_pBlockOf || !m_pBlocks) {
+        FreeLarge(m_pBlockOf, GROUPS * 4);
+        FreeLarge(m_pBlocks, STORE_BYTES);
+        throw std::bad_alloc();
+    }
 }
 
 CNearestColourCache::~CNearestColourCache() {
-    FreeLarge(m_pIndex, ALL_COLOURS);
+    FreeLarge(m_pBlockOf, GROUPS * 4);
+    FreeLarge(m_pBlocks, STORE_BYTES);
 }
 
 COLORREF CNearestColourCache::Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::size_t iGroup =
+        (std::size_t(r >> 2) << 12) | (std::size_t(g >> 2) << 6) | std::size_t(b >> 2);
+    std::atomic_ref<std::uint32_t> blockOf(m_pBlockOf[iGroup]);
+    std::uint32_t uBlock = blockOf.load(std::memory_order_acquire);
+    if (!uBlock) {
+        // Another thread may claim the group at the same moment: the first
+        // claim stands and the other block is never used.
+        const std::uint32_t uMine = std::atomic_ref<std::uint32_t>(m_uBlocksUsed).fetch_add(1) + 1;
+        std::uint32_t uExpected = 0;
+        uBlock = blockOf.compare_exchange_strong(uExpected, uMine, std::memory_order_acq_rel)
+                     ? uMine
+                     : uExpected;
+    }
+    // Lost claims use up blocks: past the last one, colours are not remembered.
+    if (uBlock > GROUPS) return m_pPalette[NearestIndex(r, g, b, m_pPalette, m_n)];
     std::atomic_ref<std::uint8_t> slot(
-        m_pIndex[(std::size_t(r) << 16) | (std::size_t(g) << 8) | b]);
+        m_pBlocks[std::size_t(uBlock - 1) * GROUP_COLOURS +
+                  std::size_t(((r & 3) << 4) | ((g & 3) << 2) | (b & 3))]);
     std::uint8_t uSlot = slot.load(std::memory_order_relaxed);
     if (!uSlot) {
         uSlot = static_cast<std::uint8_t>(NearestIndex(r, g, b, m_pPalette, m_n) + 1);

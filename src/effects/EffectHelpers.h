@@ -43,7 +43,12 @@ public:
 private:
     const COLORREF* m_pPalette;
     int m_n;
-    std::uint8_t* m_pIndex; // palette index + 1 per 24-bit colour, 0 unknown
+    // Colours go in groups of 4 x 4 x 4 (the top six bits of each channel);
+    // a group's 64 answers get a block of the store when one of its colours
+    // is first asked for, so a photo touches a few megabytes, not sixteen.
+    std::uint32_t* m_pBlockOf;       // per group: its block + 1, 0 none yet
+    std::uint8_t* m_pBlocks;         // palette index + 1 per colour, 0 unknown
+    std::uint32_t m_uBlocksUsed = 0; // taken with an atomic increment
 };
 
 // Writes one source-size pixel into an output drawn at the anti-alias level:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 TEST(EffectHelpers, ColourFromRamp) {
@@ -78,11 +79,34 @@ TEST(EffectHelpers, NearestPaletteColourCountsGreenDouble) {
     EXPECT_EQ(NearestPaletteColour(RGB(5, 0, 5), aTie, 2), aTie[0]); // the earlier wins
     CNearestColourCache cache(pPal, 36);
     SeedRandom(1);
+    std::vector<COLORREF> vColours;
     for (int i = 0; i < 2000; ++i) {
         const COLORREF c = RandomColour();
+        vColours.push_back(c);
+        // neighbours in the same group of the cache, and the colour again
+        vColours.push_back(c ^ 0x010203);
+        vColours.push_back(c);
+    }
+    for (COLORREF c : vColours)
         ASSERT_EQ(cache.Nearest(GetRValue(c), GetGValue(c), GetBValue(c)),
                   NearestPaletteColour(c, pPal, 36));
-    }
+    // Threads sharing a fresh cache claim its groups at the same moments and
+    // still all get the plain answers.
+    CNearestColourCache shared(pPal, 36);
+    std::vector<int> vWrong(4, 0);
+    std::vector<std::thread> vThreads;
+    for (int t = 0; t < 4; ++t)
+        vThreads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < vColours.size(); ++i) {
+                const COLORREF c = vColours[(i * (t + 1)) % vColours.size()];
+                if (shared.Nearest(GetRValue(c), GetGValue(c), GetBValue(c)) !=
+                    NearestPaletteColour(c, pPal, 36))
+                    ++vWrong[std::size_t(t)];
+            }
+        });
+    for (std::thread& th : vThreads)
+        th.join();
+    EXPECT_EQ(vWrong, std::vector<int>(4, 0));
 }
 
 // The blur's columns run in blocks for speed; every float must still be what
