@@ -190,52 +190,39 @@ int ConvertTo24(const CVicImage& src, CVicImage& dst) {
 
 namespace {
 
-int InfoDispatch(int iType, const std::uint8_t* p, std::size_t n, CFileInfo& info) {
-    switch (iType) {
-    case IMG_BMP:
-        return BmpInfo(p, n, info);
-    case IMG_TGA:
-        return TgaInfo(p, n, info);
-    case IMG_PCX:
-        return PcxInfo(p, n, info);
-    case IMG_PNG:
-        return PngInfo(p, n, info);
-    case IMG_JPG:
-        return JpgInfo(p, n, info);
-    case IMG_WEBP:
-        return WebpInfo(p, n, info);
-    case IMG_TIFF:
-        return TiffInfo(p, n, info);
-    case IMG_HEIF:
-    case IMG_AVIF:
-        return HeifInfo(p, n, info);
-    default:
-        return Fail(VIC_BAD_ARGUMENT, "unknown image type");
-    }
-}
+// Each format's entry points; HEIF and AVIF share one reader.
+struct CCodec {
+    int iType;
+    int (*pfnInfo)(const std::uint8_t*, std::size_t, CFileInfo&);
+    int (*pfnDecode)(const std::uint8_t*, std::size_t, CVicImage&);
+    int (*pfnEncode)(const CVicImage&, int iOption, Bytes&);
+};
 
-int DecodeDispatch(int iType, const std::uint8_t* p, std::size_t n, CVicImage& img) {
-    switch (iType) {
-    case IMG_BMP:
-        return BmpDecode(p, n, img);
-    case IMG_TGA:
-        return TgaDecode(p, n, img);
-    case IMG_PCX:
-        return PcxDecode(p, n, img);
-    case IMG_PNG:
-        return PngDecode(p, n, img);
-    case IMG_JPG:
-        return JpgDecode(p, n, img);
-    case IMG_WEBP:
-        return WebpDecode(p, n, img);
-    case IMG_TIFF:
-        return TiffDecode(p, n, img);
-    case IMG_HEIF:
-    case IMG_AVIF:
-        return HeifDecode(p, n, img);
-    default:
-        return Fail(VIC_BAD_ARGUMENT, "unknown image type");
-    }
+const CCodec CODECS[] = {
+    {IMG_BMP, BmpInfo, BmpDecode,
+     [](const CVicImage& i, int, Bytes& o) { return BmpEncode(i, o); }},
+    {IMG_TGA, TgaInfo, TgaDecode,
+     [](const CVicImage& i, int, Bytes& o) { return TgaEncode(i, o); }},
+    {IMG_PCX, PcxInfo, PcxDecode,
+     [](const CVicImage& i, int, Bytes& o) { return PcxEncode(i, o); }},
+    {IMG_PNG, PngInfo, PngDecode,
+     [](const CVicImage& i, int, Bytes& o) { return PngEncode(i, o); }},
+    {IMG_JPG, JpgInfo, JpgDecode, JpgEncode},
+    {IMG_WEBP, WebpInfo, WebpDecode, WebpEncode},
+    {IMG_TIFF, TiffInfo, TiffDecode,
+     [](const CVicImage& i, int, Bytes& o) { return TiffEncode(i, o); }},
+    {IMG_HEIF, HeifInfo, HeifDecode,
+     [](const CVicImage& i, int q, Bytes& o) { return HeifEncode(i, false, q, o); }},
+    {IMG_AVIF, HeifInfo, HeifDecode,
+     [](const CVicImage& i, int q, Bytes& o) { return HeifEncode(i, true, q, o); }},
+};
+
+// The codec of a type, or nullptr after saying the type is unknown.
+const CCodec* CodecOf(int iType) {
+    for (const CCodec& c : CODECS)
+        if (c.iType == iType) return &c;
+    Fail(VIC_BAD_ARGUMENT, "unknown image type");
+    return nullptr;
 }
 
 } // namespace
@@ -245,7 +232,8 @@ int InfoFromMemory(int iType, const std::uint8_t* p, std::size_t n, CFileInfo& i
     info = CFileInfo{};
     if (!p && n) return Fail(VIC_BAD_ARGUMENT, "no data");
     try {
-        int rc = InfoDispatch(iType, p, n, info);
+        const CCodec* pCodec = CodecOf(iType);
+        int rc = pCodec ? pCodec->pfnInfo(p, n, info) : VIC_BAD_ARGUMENT;
         if (rc != VIC_OK) info = CFileInfo{};
         return rc;
     } catch (const std::bad_alloc&) {
@@ -269,13 +257,13 @@ int LoadFromMemory(int iType, const std::uint8_t* p, std::size_t n, CVicImage& i
             return Fail(VIC_BAD_ARGUMENT, "the image does not have the file's size");
         if (img.iBpp == info.iBpp) {
             g_szDetail.clear();
-            return DecodeDispatch(iType, p, n, img);
+            return CodecOf(iType)->pfnDecode(p, n, img);
         }
         if (img.iBpp != 24) return Fail(VIC_BAD_ARGUMENT, "a 24-bit file needs a 24-bit image");
         CVicImage tmp;
         rc = AllocImage(tmp, info.iWidth, info.iHeight, 8);
         if (rc != VIC_OK) return rc;
-        rc = DecodeDispatch(iType, p, n, tmp);
+        rc = CodecOf(iType)->pfnDecode(p, n, tmp);
         if (rc != VIC_OK) return rc;
         std::string szWarning = g_szDetail;
         rc = ConvertTo24(tmp, img);
@@ -314,6 +302,8 @@ int SaveToMemory(int iType, const CVicImage& img, int iOption, std::vector<std::
     if (img.Empty() || (img.iBpp != 8 && img.iBpp != 24) || img.iWidth <= 0 || img.iHeight <= 0 ||
         img.vBits.size() < std::size_t(img.uStride) * std::size_t(img.iHeight))
         return Fail(VIC_BAD_ARGUMENT, "no image to write");
+    const CCodec* pCodec = CodecOf(iType);
+    if (!pCodec) return VIC_BAD_ARGUMENT;
     try {
         // The writers take the depth their format stores; convert the other.
         CVicImage tmp;
@@ -328,27 +318,7 @@ int SaveToMemory(int iType, const CVicImage& img, int iOption, std::vector<std::
             pSrc = &tmp;
         }
         g_szDetail.clear();
-        switch (iType) {
-        case IMG_BMP:
-            return BmpEncode(*pSrc, out);
-        case IMG_TGA:
-            return TgaEncode(*pSrc, out);
-        case IMG_PCX:
-            return PcxEncode(*pSrc, out);
-        case IMG_PNG:
-            return PngEncode(*pSrc, out);
-        case IMG_JPG:
-            return JpgEncode(*pSrc, iOption, out);
-        case IMG_WEBP:
-            return WebpEncode(*pSrc, iOption, out);
-        case IMG_TIFF:
-            return TiffEncode(*pSrc, out);
-        case IMG_HEIF:
-        case IMG_AVIF:
-            return HeifEncode(*pSrc, iType == IMG_AVIF, iOption, out);
-        default:
-            return Fail(VIC_BAD_ARGUMENT, "unknown image type");
-        }
+        return pCodec->pfnEncode(*pSrc, iOption, out);
     } catch (const std::bad_alloc&) {
         out.clear();
         return Fail(VIC_NO_MEMORY, "not enough memory to write the image");
