@@ -1,6 +1,7 @@
 // Documents driven as a user drives them, with real threads and real effects on
 // a small picture: opening, the wizard, stepping through the sequence with the
 // cache, aborts at each stage, deleting, the full sequence, multiple-image runs.
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "base/Log.h"
 #include "base/Registry.h"
@@ -27,19 +28,6 @@
 #include <set>
 
 namespace {
-
-std::unique_ptr<CDADC> MakePicture(int w, int h) {
-    auto p = std::make_unique<CDADC>(SIZE{w, h});
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* q = p->Row(y);
-        for (int x = 0; x < w; ++x, q += 3) {
-            q[0] = static_cast<std::uint8_t>(x * 4);
-            q[1] = static_cast<std::uint8_t>(y * 4 + x);
-            q[2] = static_cast<std::uint8_t>(255 - x * 2 - y);
-        }
-    }
-    return p;
-}
 
 bool SameBits(const CDADC& a, const CDADC& b) {
     return a.Size() == b.Size() && std::memcmp(a.Bits(), b.Bits(), a.ImageBytes()) == 0;
@@ -70,7 +58,7 @@ protected:
 
     std::string WriteImage(const std::string& szName, int w = 64, int h = 48) {
         const std::string szPath = m_Dir.File(szName);
-        EXPECT_TRUE(MakePicture(w, h)->WriteImageFile(szPath.c_str()));
+        EXPECT_TRUE(MakeTestPicture(w, h)->WriteImageFile(szPath.c_str()));
         return szPath;
     }
     CZarfFilterDoc* Open(const std::string& szPath) {
@@ -496,7 +484,7 @@ TEST(ApplicationTest, StartUpAndNormalExitLeaveNoTemporaryFiles) {
         app.Settings().iAALevel = 1;
         app.Settings().iJpgQuality = 77;
         const std::string szImage = dir.File("beach.png");
-        ASSERT_TRUE(MakePicture(40, 30)->WriteImageFile(szImage.c_str()));
+        ASSERT_TRUE(MakeTestPicture(40, 30)->WriteImageFile(szImage.c_str()));
         ASSERT_TRUE(app.OpenDocumentFile(szImage.c_str()));
         ASSERT_TRUE(app.RunCommand(ID_WIZARD));
         app.RunUntilIdle();

@@ -2,6 +2,7 @@
 // and the application with a scripted user: the switches, the exchange files
 // in every outcome, damaged input, and the Scenara editor's files.
 #include "host/PluginMode.h"
+#include "TestPictures.h"
 #include "TestSupport.h"
 #include "app/Settings.h"
 #include "base/FileUtil.h"
@@ -24,19 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::unique_ptr<CDADC> MakePicture(int w, int h) {
-    auto p = std::make_unique<CDADC>(SIZE{w, h});
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* q = p->Row(y);
-        for (int x = 0; x < w; ++x, q += 3) {
-            q[0] = static_cast<std::uint8_t>(x * 5);
-            q[1] = static_cast<std::uint8_t>(y * 3 + x);
-            q[2] = static_cast<std::uint8_t>(200 - x - y);
-        }
-    }
-    return p;
-}
 
 bool HasBox(const std::vector<CBoxRequest>& boxes, const std::string& szPart) {
     return std::any_of(boxes.begin(), boxes.end(), [&](const CBoxRequest& b) {
@@ -65,7 +53,9 @@ protected:
 
     std::string In() const { return m_Exchange.File("OLD.TGA"); }
     std::string Out() const { return m_Exchange.File("NEW.TGA"); }
-    void WriteInput(int w, int h) { ASSERT_TRUE(MakePicture(w, h)->WriteImageFile(In().c_str())); }
+    void WriteInput(int w, int h) {
+        ASSERT_TRUE(MakeTestPicture(w, h)->WriteImageFile(In().c_str()));
+    }
     bool Run() { return RunPluginDriver(m_Exchange.Path(), 1); }
 
     CTempDir m_Exchange, m_Presets;
@@ -101,7 +91,7 @@ TEST(PluginSwitches, PluginAndScenaraCommandLines) {
 }
 
 TEST_F(PluginModeTest, NoInputDeletesAStaleResultAndSaysWhich) {
-    ASSERT_TRUE(MakePicture(30, 30)->SaveAsUncompressedTGA(Out().c_str()));
+    ASSERT_TRUE(MakeTestPicture(30, 30)->SaveAsUncompressedTGA(Out().c_str()));
     EXPECT_FALSE(Run());
     EXPECT_FALSE(PathExists(Out()));
     EXPECT_FALSE(PathExists(In()));
@@ -113,7 +103,7 @@ TEST_F(PluginModeTest, NoInputDeletesAStaleResultAndSaysWhich) {
 
 TEST_F(PluginModeTest, CancelWritesNothingAndKeepsAStaleResult) {
     // A result from an earlier run stays: only a missing input clears it.
-    ASSERT_TRUE(MakePicture(25, 25)->SaveAsUncompressedTGA(Out().c_str()));
+    ASSERT_TRUE(MakeTestPicture(25, 25)->SaveAsUncompressedTGA(Out().c_str()));
     const std::string szStale = ReadWholeFile(Out());
     WriteInput(40, 30);
     EXPECT_FALSE(Run()); // no effect scripted: the dialog is cancelled
@@ -139,7 +129,7 @@ TEST_F(PluginModeTest, ApplyWritesAnUncompressedResultOfTheInputsSizeAndRemember
               27);
     const CDADC result(Out().c_str());
     ASSERT_TRUE(result.IsValid());
-    const CDADC input(*MakePicture(41, 27));
+    const CDADC input(*MakeTestPicture(41, 27));
     EXPECT_NE(std::memcmp(result.Bits(), input.Bits(), input.ImageBytes()), 0);
     // No temporary file is left beside the result.
     int nFiles = 0;
@@ -157,9 +147,9 @@ TEST_F(PluginModeTest, ApplyWritesAnUncompressedResultOfTheInputsSizeAndRemember
 
 TEST_F(PluginModeTest, BadInputIsReportedAndNothingIsHandedBack) {
     const std::string szPng = m_Presets.File("p.png");
-    ASSERT_TRUE(MakePicture(40, 30)->WriteImageFile(szPng.c_str()));
+    ASSERT_TRUE(MakeTestPicture(40, 30)->WriteImageFile(szPng.c_str()));
     const std::string szGoodTga = m_Presets.File("good.tga");
-    ASSERT_TRUE(MakePicture(40, 30)->SaveAsUncompressedTGA(szGoodTga.c_str()));
+    ASSERT_TRUE(MakeTestPicture(40, 30)->SaveAsUncompressedTGA(szGoodTga.c_str()));
     const std::string szGood = ReadWholeFile(szGoodTga);
     struct {
         const char* pszWhat;
@@ -242,9 +232,9 @@ protected:
 
 TEST_F(ScenaraTest, ADotInAFolderNameCutsBothNamesThere) {
     std::filesystem::create_directory(m_szDir + "/shot.d");
-    ASSERT_TRUE(MakePicture(40, 30)->WriteBmpFile((m_szDir + "/shot.TMP").c_str()));
+    ASSERT_TRUE(MakeTestPicture(40, 30)->WriteBmpFile((m_szDir + "/shot.TMP").c_str()));
     const std::string szHost = m_szDir + "/shot.d/pic.TMP";
-    ASSERT_TRUE(MakePicture(40, 30)->WriteBmpFile(szHost.c_str()));
+    ASSERT_TRUE(MakeTestPicture(40, 30)->WriteBmpFile(szHost.c_str()));
     const std::string szBmp = StartScenara(m_App, "/SCX " + szHost);
     EXPECT_EQ(szBmp, m_szDir + "/shot.BMP");
     EXPECT_TRUE(PathExists(m_szDir + "/shot.BMP"));
@@ -273,14 +263,14 @@ TEST_F(ScenaraTest, BadCommandLinesOpenNothing) {
     }
     // Saving for the host is offered only to the host's editor.
     const std::string szPicture = m_szDir + "/plain.bmp";
-    ASSERT_TRUE(MakePicture(40, 30)->WriteBmpFile(szPicture.c_str()));
+    ASSERT_TRUE(MakeTestPicture(40, 30)->WriteBmpFile(szPicture.c_str()));
     ASSERT_NE(m_App.OpenDocumentFile(szPicture.c_str()), nullptr);
     EXPECT_FALSE(m_App.IsEnabled(ID_SAVE_TO_HOST));
 }
 
 TEST_F(ScenaraTest, SavingForTheHostOverwritesTheSameBmpEveryTime) {
     // The host names the BMP itself: it must survive being "removed".
-    ASSERT_TRUE(MakePicture(64, 48)->WriteBmpFile((m_szDir + "/img.TMP").c_str()));
+    ASSERT_TRUE(MakeTestPicture(64, 48)->WriteBmpFile((m_szDir + "/img.TMP").c_str()));
     const std::string szBmp = StartScenara(m_App, "/SCX " + m_szDir + "/img.BMP");
     ASSERT_EQ(szBmp, m_szDir + "/img.BMP");
     ASSERT_TRUE(PathExists(szBmp));
