@@ -82,6 +82,16 @@ inline vic::CVicImage Gradient(int w, int h) {
     return img;
 }
 
+// A 24-bit image of noise from a seed: compresses badly, so a file cut short
+// really lacks rows.
+inline vic::CVicImage Noise(int w, int h, std::uint32_t uSeed) {
+    vic::CVicImage img;
+    vic::AllocImage(img, w, h, 24);
+    for (auto& b : img.vBits)
+        b = std::uint8_t((uSeed = uSeed * 1103515245u + 12345u) >> 24);
+    return img;
+}
+
 // Largest difference of any channel; -1 when the sizes differ.
 inline int MaxDiff(const CRgb& a, const CRgb& b) {
     if (a.iWidth != b.iWidth || a.iHeight != b.iHeight) return -1;

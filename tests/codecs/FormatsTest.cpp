@@ -275,12 +275,7 @@ TEST(Formats, AlphaIsCompositedOverWhite) {
 }
 
 TEST(Formats, DamagedFilesAreRefusedOrDecodedWithAWarningInSilence) {
-    // Noise, so a cut file really lacks rows.
-    vic::CVicImage img;
-    ASSERT_EQ(vic::AllocImage(img, 64, 48, 24), vic::VIC_OK);
-    std::uint32_t seed = 7;
-    for (auto& b : img.vBits)
-        b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    const vic::CVicImage img = Noise(64, 48, 7);
     Bytes webp, tiff, heif, png;
     ASSERT_EQ(vic::SaveToMemory(vic::IMG_WEBP, img, 100, webp), vic::VIC_OK);
     ASSERT_EQ(vic::SaveToMemory(vic::IMG_TIFF, img, 0, tiff), vic::VIC_OK);

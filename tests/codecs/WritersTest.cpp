@@ -206,11 +206,7 @@ TEST(Png, ColourTypesDepthsAndAlpha) {
 
 TEST(Png, TruncatedDecodesWithGreyAndAWarningDamagedIsRefused) {
     // Noise compresses badly, so a cut file holds the first rows only.
-    vic::CVicImage img;
-    ASSERT_EQ(vic::AllocImage(img, 64, 64, 24), vic::VIC_OK);
-    std::uint32_t seed = 1;
-    for (auto& b : img.vBits)
-        b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    vic::CVicImage img = Noise(64, 64, 1);
     Bytes png;
     ASSERT_EQ(vic::SaveToMemory(vic::IMG_PNG, img, 0, png), vic::VIC_OK);
 
