@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -163,7 +164,10 @@ bool CEmboss::Apply(FilterContext& ctx) {
     double aU[256];
     for (int e = 0; e < 256; ++e)
         aU[e] = e / 255.0;
-    const CLightMixes light1(m_colEmboss1, aU), light2(m_colEmboss2, aU);
+    // Only the lights that have a map are tabled.
+    std::optional<CLightMixes> light1, light2;
+    if (pMap1) light1.emplace(m_colEmboss1, aU);
+    if (pMap2) light2.emplace(m_colEmboss2, aU);
     std::atomic<int> nRowsDone{0};
     ForEachRowBand(h, [&](int y0, int y1) {
         for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
@@ -179,14 +183,14 @@ bool CEmboss::Apply(FilterContext& ctx) {
                     if (e1 + e2 == 0) {
                         col = colBkg;
                     } else {
-                        const COLORREF c1 = light1.Over(e1, b);
-                        const COLORREF c2 = light2.Over(e2, b);
+                        const COLORREF c1 = light1->Over(e1, b);
+                        const COLORREF c2 = light2->Over(e2, b);
                         col = MixColours(static_cast<double>(e1) / (e1 + e2), c1, c2);
                     }
                 } else if (pE1) {
-                    col = light1.Over(e1, b);
+                    col = light1->Over(e1, b);
                 } else {
-                    col = light2.Over(e2, b);
+                    col = light2->Over(e2, b);
                 }
                 PutBlock(dst, x, y, aa, GetBValue(col), GetGValue(col), GetRValue(col));
             }
