@@ -21,6 +21,22 @@ constexpr int MAX_HEAP_BLOCK = 32 << 20;
 std::size_t RoundUp(std::size_t n, std::size_t uTo) {
     return (n + uTo - 1) / uTo * uTo;
 }
+
+// Advice only: the pages of [p, p + n) that may be backed by huge pages should
+// be, when first touched.
+void AdviseLargeBuffer(void* p, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+    if (!p || n < MIN_LARGE || n > MAX_ADVISED) return;
+    static const auto uPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    // madvise takes whole pages: the ones wholly inside the buffer.
+    const std::uintptr_t uBegin = (reinterpret_cast<std::uintptr_t>(p) + uPage - 1) & ~(uPage - 1);
+    const std::uintptr_t uEnd = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(uPage - 1);
+    if (uEnd > uBegin) ::madvise(reinterpret_cast<void*>(uBegin), uEnd - uBegin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
 } // namespace
 
 void* AllocateLargeZeroed(std::size_t n) {
@@ -56,20 +72,6 @@ void KeepFreedMemoryForReuse() {
     mallopt(M_MMAP_THRESHOLD, MAX_HEAP_BLOCK);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     mallopt(M_ARENA_MAX, 1);
-}
-
-void AdviseLargeBuffer(void* p, std::size_t n) {
-#ifdef MADV_HUGEPAGE
-    if (!p || n < MIN_LARGE || n > MAX_ADVISED) return;
-    static const auto uPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    // madvise takes whole pages: the ones wholly inside the buffer.
-    const std::uintptr_t uBegin = (reinterpret_cast<std::uintptr_t>(p) + uPage - 1) & ~(uPage - 1);
-    const std::uintptr_t uEnd = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(uPage - 1);
-    if (uEnd > uBegin) ::madvise(reinterpret_cast<void*>(uBegin), uEnd - uBegin, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)n;
-#endif
 }
 
 namespace {

@@ -19,13 +19,8 @@ void FreeLarge(void* p, std::size_t n);
 // either way. Call first thing, before any thread starts.
 void KeepFreedMemoryForReuse();
 
-// Advice only: the pages of [p, p + n) that may be backed by huge pages should
-// be, when first touched. Buffers under a few megabytes or over 64 MB are
-// left as they are.
-void AdviseLargeBuffer(void* p, std::size_t n);
-
-// v holds n bytes, all zero; new storage is advised before the zeros are
-// written. Throws std::bad_alloc as vector::assign does.
+// v holds n bytes, all zero; new storage of 4 to 64 MB is advised for huge
+// pages before the zeros are written. Throws std::bad_alloc as vector::assign does.
 void AssignZeroed(std::vector<unsigned char>& v, std::size_t n);
 // v holds n bytes (the first ones kept, the rest zero), advised the same way.
 void ResizeLarge(std::vector<unsigned char>& v, std::size_t n);
