@@ -3,7 +3,9 @@
 // photo is bench/data/photo-12mp.bmp (bench/make-photo.sh); the 1-megapixel
 // one is made from it by the project's own resize.
 #include "base/ThreadPool.h"
+#include "effects/EffectHelpers.h"
 #include "effects/Effects.h"
+#include "effects/Palettes.h"
 #include "engine/FilterRegistry.h"
 #include "engine/Pipeline.h"
 #include "engine/RenderContext.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,28 @@ void BM_Effect(benchmark::State& state, int iType, bool bLarge) {
     // The processor time alone: what to compare while other work shares the machine.
     state.counters["cpu ms/MP"] = dCpuSeconds * 1000.0 / double(state.iterations()) / dOutputMp;
 }
+
+// The nearest of 36 palette colours for every pixel of the 12-megapixel photo,
+// through a fresh table each time as an effect's render has it.
+void BM_NearestColourRows(benchmark::State& state) {
+    const CDADC* pPhoto = Photo(true);
+    if (!pPhoto) {
+        state.SkipWithError("no bench/data/photo-12mp.bmp: run bench/make-photo.sh first");
+        return;
+    }
+    const int w = pPhoto->Width(), h = pPhoto->Height();
+    std::vector<std::uint8_t> vRow(std::size_t(w), 0);
+    for (auto _ : state) {
+        CNearestColourCache cache(REDUCTION_PALETTE, 36);
+        for (int y = 0; y < h; ++y)
+            cache.IndexRow(pPhoto->Row(y), w, vRow.data());
+        benchmark::DoNotOptimize(vRow.data());
+    }
+    state.counters["ms/MP"] =
+        benchmark::Counter(double(w) * h / 1e6, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NearestColourRows)->Unit(benchmark::kMillisecond);
 
 // One case per built effect and photo size.
 const bool g_bRegistered = [] {

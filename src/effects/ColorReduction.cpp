@@ -5,7 +5,6 @@
 #include "base/Log.h"
 #include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
-#include "engine/ForceField.h"
 #include "engine/HsvSelection.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -91,62 +91,172 @@ bool MeasureDot(int r, CDotShape& shape) {
     return true;
 }
 
-// One sweep over the output rows: bBelow false takes in each column the
-// nearest mark at or above the row, true the nearest one below it.
-bool SweepDots(CDADC& dst, const std::uint8_t* pMap, SIZE szMap, int aa, const CDotShape& shape,
-               COLORREF col, bool bBelow, CRenderContext* pProgress) {
-    const int w = szMap.cx, h = szMap.cy, W = dst.Width(), H = dst.Height();
-    std::vector<int> vMark(std::size_t(w), -1); // the mark's row per column, -1 none
-    std::vector<int> vDiff(std::size_t(W) + 1);
-    const std::uint8_t b = GetBValue(col), g = GetGValue(col), rr = GetRValue(col);
-    for (int i = 0; i < H; ++i) {
-        const int Y = bBelow ? H - 1 - i : i;
-        // A map row becomes the nearest one of its columns: going down, at its
-        // own output row; going up, at the output row just above it.
-        const int iEdge = bBelow ? Y + 1 : Y;
-        const int yNew = iEdge / aa;
-        if (iEdge % aa == 0 && yNew < h) {
-            const std::uint8_t* pRow = pMap + std::size_t(yNew) * w;
-            for (int x = 0; x < w; ++x)
-                if (pRow[x]) vMark[x] = yNew;
-        }
-        std::fill(vDiff.begin(), vDiff.end(), 0);
-        bool bAny = false;
-        for (int x = 0; x < w; ++x) {
-            if (vMark[x] < 0) continue;
-            const int t = Y - vMark[x] * aa;
-            if (t < -shape.r || t > shape.r || shape.Empty(t)) continue;
-            const int s = std::max(0, x * aa + shape.vLeft[t + shape.r]);
-            const int e = std::min(W, x * aa + shape.vRight[t + shape.r]);
-            if (s >= e) continue;
-            ++vDiff[s], --vDiff[e];
-            bAny = true;
-        }
-        if (bAny) {
-            std::uint8_t* p = dst.Row(Y);
-            int iCover = 0;
-            for (int X = 0; X < W; ++X, p += 3) {
-                iCover += vDiff[X];
-                if (iCover > 0) p[0] = b, p[1] = g, p[2] = rr;
-            }
-        }
-        if (Aborted(pProgress)) return false;
-        SetPercent(pProgress, 90, 100, (bBelow ? 50 + i * 50 / H : i * 50 / H), " edging ");
+// Rows of marks as bits, one per output column, after a margin of whole words
+// on either side so that spans reaching past the picture's edges need no
+// checks: column X is bit X + MARGIN.
+class CBitRow {
+public:
+    CBitRow(int nColumns, int nMarginWords)
+        : m_nMargin(64 * nMarginWords),
+          m_vWords(std::size_t(nColumns + 2 * m_nMargin + 63) / 64, 0) {}
+
+    std::size_t Words() const { return m_vWords.size(); }
+    int Margin() const { return m_nMargin; }
+    std::uint64_t* Data() { return m_vWords.data(); }
+    const std::uint64_t* Data() const { return m_vWords.data(); }
+    void Clear() { std::fill(m_vWords.begin(), m_vWords.end(), 0); }
+    void Set(int X) {
+        const int P = X + m_nMargin;
+        m_vWords[std::size_t(P) >> 6] |= std::uint64_t(1) << (P & 63);
     }
-    return true;
+    // Each bit spread over the n bits from it upwards (n >= 1).
+    void Spread(int n) {
+        for (int c = 1; c < n;) {
+            const int s = std::min(c, n - c);
+            OrShiftedUp(s);
+            c += s;
+        }
+    }
+    // Bit P of this row |= bit P - s of the other (s of either sign).
+    void OrShifted(const CBitRow& other, int s) {
+        const std::uint64_t* pIn = other.Data();
+        const std::ptrdiff_t n = std::ptrdiff_t(Words()), q = s >> 6; // floor for s < 0
+        const int b = s & 63;
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            const std::ptrdiff_t j = i - q;
+            std::uint64_t u = j >= 0 && j < n ? pIn[j] << b : 0;
+            if (b && j - 1 >= 0 && j - 1 < n) u |= pIn[j - 1] >> (64 - b);
+            m_vWords[std::size_t(i)] |= u;
+        }
+    }
+
+private:
+    // Bit P |= bit P - s, 0 < s < 64, from the top word down so that every
+    // word reads its neighbours' old values.
+    void OrShiftedUp(int s) {
+        for (std::size_t i = Words() - 1; i > 0; --i)
+            m_vWords[i] |= (m_vWords[i] << s) | (m_vWords[i - 1] >> (64 - s));
+        m_vWords[0] |= m_vWords[0] << s;
+    }
+
+    int m_nMargin;
+    std::vector<std::uint64_t> m_vWords;
+};
+
+// Bands of output rows on every core: each row is the union of the spans of
+// the dots whose centres lie within r rows of it, made as bit rows (a map row's
+// marks spread by the span's width and moved by its left end), then painted.
+bool PaintDotRows(CDADC& dst, const CEdgeMarks& marks, int aa, const CDotShape& shape, COLORREF col,
+                  CRenderContext* pProgress) {
+    const int h = marks.Size().cy, W = dst.Width(), H = dst.Height(), r = shape.r;
+    // MeasureDot keeps every span within r + 3 of the centre.
+    const int nMarginWords = (r + 3 + 63) / 64;
+    const std::uint8_t b = GetBValue(col), g = GetGValue(col), rr = GetRValue(col);
+    std::atomic<int> nRowsDone{0};
+    std::atomic<bool> bAborted{false};
+    ForEachRowBand(H, [&](int Y0, int Y1) {
+        // The marks of the map rows in reach, as bit rows in output columns,
+        // in a ring: each map row is read once per band.
+        const int nRing = 2 * r / aa + 2;
+        std::vector<CBitRow> vRing(std::size_t(nRing), CBitRow(W, nMarginWords));
+        std::vector<int> vRowOf(std::size_t(nRing), -1);
+        std::vector<char> vHasMarks(std::size_t(nRing), 0);
+        CBitRow acc(W, nMarginWords), spread(W, nMarginWords);
+        for (int Y = Y0; Y < Y1; ++Y) {
+            if (bAborted.load(std::memory_order_relaxed) || Aborted(pProgress)) {
+                bAborted = true;
+                return;
+            }
+            acc.Clear();
+            bool bAny = false;
+            const int yLo = Y - r <= 0 ? 0 : (Y - r + aa - 1) / aa;
+            const int yHi = std::min(h - 1, (Y + r) / aa);
+            for (int y = yLo; y <= yHi; ++y) {
+                const int t = Y - y * aa;
+                if (shape.Empty(t)) continue;
+                const std::size_t k = std::size_t(y % nRing);
+                if (vRowOf[k] != y) {
+                    CBitRow& row = vRing[k];
+                    const std::uint64_t* pMarks = marks.Row(y);
+                    bool bMarks = false;
+                    if (aa == 1) {
+                        std::copy_n(pMarks, marks.RowWords(), row.Data() + nMarginWords);
+                        for (std::size_t i = 0; i < marks.RowWords(); ++i)
+                            bMarks = bMarks || pMarks[i];
+                    } else {
+                        row.Clear();
+                        for (std::size_t i = 0; i < marks.RowWords(); ++i)
+                            for (std::uint64_t u = pMarks[i]; u; u &= u - 1)
+                                row.Set((int(i * 64) + std::countr_zero(u)) * aa), bMarks = true;
+                    }
+                    vRowOf[k] = y, vHasMarks[k] = bMarks;
+                }
+                if (!vHasMarks[k]) continue;
+                const int iLeft = shape.vLeft[t + r], n = shape.vRight[t + r] - iLeft;
+                std::copy_n(vRing[k].Data(), spread.Words(), spread.Data());
+                spread.Spread(n);
+                acc.OrShifted(spread, iLeft);
+                bAny = true;
+            }
+            if (bAny) {
+                std::uint8_t* pRow = dst.Row(Y);
+                const std::uint64_t* pWords = acc.Data();
+                for (int X = 0; X < W;) {
+                    const int P = X + acc.Margin();
+                    std::uint64_t u = pWords[P >> 6] >> (P & 63);
+                    const int nHere = std::min(64 - (P & 63), W - X);
+                    if (nHere < 64) u &= (std::uint64_t(1) << nHere) - 1;
+                    while (u) {
+                        const int s = std::countr_zero(u);
+                        const int e = s + std::countr_zero(~(u >> s));
+                        std::uint8_t* q = pRow + std::size_t(X + s) * 3;
+                        for (int i = s; i < e; ++i, q += 3)
+                            q[0] = b, q[1] = g, q[2] = rr;
+                        u = e < 64 ? u & ~((std::uint64_t(2) << (e - 1)) - 1) : 0;
+                    }
+                    X += nHere;
+                }
+            }
+            SetPercent(pProgress, 90, 100, nRowsDone.fetch_add(1) * 100 / H, " edging ");
+        }
+    });
+    return !bAborted;
+}
+
+// The edge marks of a row of palette entries: where an entry differs from the
+// one above it or the one to its left. Both rows can be read one byte before
+// and seven after their w entries; eight entries are compared at a time.
+void MarkRow(const std::uint8_t* e, const std::uint8_t* up, int w, std::uint64_t* pBits) {
+    constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL, HIGH = 0x8080808080808080ULL;
+    // Gathers the top bit of each byte into the top byte, first byte lowest.
+    constexpr std::uint64_t GATHER = 0x0002040810204081ULL;
+    for (int x = 0; x < w; x += 64) {
+        std::uint64_t uWord = 0;
+        for (int k = 0; k < 64 && x + k < w; k += 8) {
+            std::uint64_t uHere, uUp, uLeft;
+            std::memcpy(&uHere, e + x + k, 8);
+            std::memcpy(&uUp, up + x + k, 8);
+            std::memcpy(&uLeft, e + x + k - 1, 8);
+            const std::uint64_t uDiff = (uHere ^ uUp) | (uHere ^ uLeft);
+            const std::uint64_t uNonZero = (((uDiff & LOW7) + LOW7) | uDiff) & HIGH;
+            uWord |= ((uNonZero * GATHER) >> 56) << k;
+        }
+        if (w - x < 64) uWord &= (std::uint64_t(1) << (w - x)) - 1;
+        pBits[x / 64] = uWord;
+    }
 }
 
 } // namespace
 
-bool DrawEdgeDotsPlain(CDADC& dst, const std::uint8_t* pMap, SIZE szMap, int aa, int r,
-                       COLORREF col, CRenderContext* pProgress) {
-    const int w = szMap.cx, h = szMap.cy;
+bool DrawEdgeDotsPlain(CDADC& dst, const CEdgeMarks& marks, int aa, int r, COLORREF col,
+                       CRenderContext* pProgress) {
+    const int w = marks.Size().cx, h = marks.Size().cy;
     gdi::CDC* pDC = dst.GetDC();
     pDC->SelectPen(gdi::CPen{gdi::PS_SOLID, 0, col});
     pDC->SelectBrush(gdi::CBrush{gdi::EBrushStyle::Solid, col});
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
-            if (!pMap[std::size_t(y) * w + x]) continue;
+            if (!marks.Test(x, y)) continue;
             if (r < 2)
                 PutBlock(dst, x, y, aa, GetBValue(col), GetGValue(col), GetRValue(col));
             else
@@ -158,26 +268,26 @@ bool DrawEdgeDotsPlain(CDADC& dst, const std::uint8_t* pMap, SIZE szMap, int aa,
     return true;
 }
 
-bool DrawEdgeDots(CDADC& dst, const std::uint8_t* pMap, SIZE szMap, int aa, int r, COLORREF col,
+bool DrawEdgeDots(CDADC& dst, const CEdgeMarks& marks, int aa, int r, COLORREF col,
                   CRenderContext* pProgress) {
-    const int w = szMap.cx, h = szMap.cy;
+    const int h = marks.Size().cy;
     if (r < 2) {
         // Single pixels of the original: row by row gives the same picture
         // as column by column.
         for (int y = 0; y < h; ++y) {
-            const std::uint8_t* pRow = pMap + std::size_t(y) * w;
-            for (int x = 0; x < w; ++x)
-                if (pRow[x])
-                    PutBlock(dst, x, y, aa, GetBValue(col), GetGValue(col), GetRValue(col));
+            const std::uint64_t* pRow = marks.Row(y);
+            for (std::size_t i = 0; i < marks.RowWords(); ++i)
+                for (std::uint64_t u = pRow[i]; u; u &= u - 1)
+                    PutBlock(dst, int(i * 64) + std::countr_zero(u), y, aa, GetBValue(col),
+                             GetGValue(col), GetRValue(col));
             if (Aborted(pProgress)) return false;
             SetPercent(pProgress, 90, 100, y * 100 / h, " edging ");
         }
         return true;
     }
     CDotShape shape;
-    if (!MeasureDot(r, shape)) return DrawEdgeDotsPlain(dst, pMap, szMap, aa, r, col, pProgress);
-    return SweepDots(dst, pMap, szMap, aa, shape, col, false, pProgress) &&
-           SweepDots(dst, pMap, szMap, aa, shape, col, true, pProgress);
+    if (!MeasureDot(r, shape)) return DrawEdgeDotsPlain(dst, marks, aa, r, col, pProgress);
+    return PaintDotRows(dst, marks, aa, shape, col, pProgress);
 }
 
 CColorReduction::CColorReduction() {
@@ -222,100 +332,67 @@ bool CColorReduction::Apply(FilterContext& ctx) {
     const SIZE sz = src.Size();
     ZLog(LOG_TRACE, "CColReduct::Apply starting...\n");
     SetPercent(ctx.progress, 0, 10, 100, "reduction...");
-    // At level 1 the reduced picture is the output itself.
-    CDADC* pRed = aa == 1 ? &dst : DadcPool().AcquireBySize(sz);
-    if (!pRed) {
-        ZLog(LOG_PENDING, "Could not create reduced color DC");
-        return false;
-    }
-    auto ReleaseRed = [&] {
-        if (pRed != &dst) DadcPool().Release(pRed);
-    };
     // A preset may hold any count; only the palette's own entries take part.
     const int nColours = std::clamp(m_iNumColors, 1, MAX_COLOURS);
 
-    // Reduction: each pixel on its own, so bands of rows on every core give
-    // the picture column by column gives; abort and progress per row.
+    std::uint8_t aBGR[MAX_COLOURS][3];
+    for (int i = 0; i < nColours; ++i)
+        aBGR[i][0] = GetBValue(m_Colors[i]), aBGR[i][1] = GetGValue(m_Colors[i]),
+        aBGR[i][2] = GetRValue(m_Colors[i]);
+
+    // Edges are where a pixel's colour differs from the one above it or the
+    // one to its left. They are marked as the rows are reduced, comparing
+    // palette entries: an entry listed again later is never the nearest, so
+    // different entries are different colours.
+    const bool bEdges = m_EdgeWidthPcent > 0.0;
     std::atomic<int> nRowsDone{0};
     try {
+        CEdgeMarks marks(bEdges ? sz : SIZE{0, 0});
         CNearestColourCache cache(m_Colors, nColours);
+        // Each pixel on its own, so bands of rows on every core give the
+        // picture column by column gives; a band's first row is marked
+        // against the row above it, reduced once more. Abort and progress
+        // per row.
         ForEachRowBand(h, [&](int y0, int y1) {
+            // A row's entries start after a byte that repeats its first one,
+            // so that its first pixel has no left edge, and end with room
+            // for reading eight at a time.
+            std::vector<std::uint8_t> vEntries(std::size_t(w) + 16), vAbove(vEntries);
+            auto Reduce = [&](int y, std::vector<std::uint8_t>& v) {
+                cache.IndexRow(src.Row(y), w, v.data() + 8);
+                v[7] = v[8];
+            };
+            if (bEdges && y0 > 0) Reduce(y0 - 1, vAbove);
             for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
-                const std::uint8_t* p = src.Row(y);
-                std::uint8_t* q = pRed->Row(y);
-                // A run of one colour is searched once.
-                std::uint32_t uPrev = 0xFFFFFFFF;
-                COLORREF c = 0;
-                for (int x = 0; x < w; ++x, p += 3, q += 3) {
-                    const std::uint32_t u =
-                        p[0] | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
-                    if (u != uPrev) c = cache.Nearest(p[2], p[1], p[0]), uPrev = u;
-                    q[0] = GetBValue(c), q[1] = GetGValue(c), q[2] = GetRValue(c);
+                Reduce(y, vEntries);
+                const std::uint8_t* e = vEntries.data() + 8;
+                std::uint8_t* q = dst.Row(y * aa);
+                for (int x = 0; x < w; ++x)
+                    for (int i = 0; i < aa; ++i, q += 3)
+                        std::memcpy(q, aBGR[e[x]], 3);
+                for (int j = 1; j < aa; ++j)
+                    std::memcpy(dst.Row(y * aa + j), dst.Row(y * aa), std::size_t(w) * aa * 3);
+                if (bEdges) {
+                    MarkRow(e, y > 0 ? vAbove.data() + 8 : e, w, marks.Row(y));
+                    vEntries.swap(vAbove);
                 }
-                SetPercent(ctx.progress, 0, 40, nRowsDone.fetch_add(1) * 100 / h);
+                SetPercent(ctx.progress, 0, 90, nRowsDone.fetch_add(1) * 100 / h);
             }
         });
+        ZLog(LOG_TRACE, "CColReduct done main loop and contours...\n");
+        if (bEdges && !ctx.AbortRequested()) {
+            ZLog(LOG_TRACE, "CColReduct drawing outlines...\n");
+            // The smallest dot is one pixel of the original, a block at the
+            // level: one pixel of the output would outline a quarter as much
+            // at level 2.
+            const int r = BorderSizeFromPercent(m_EdgeWidthPcent, sz) < 2
+                              ? 1
+                              : BorderSizeFromPercent(m_EdgeWidthPcent, dst.Size());
+            DrawEdgeDots(dst, marks, aa, r, m_colEdge, ctx.progress);
+        }
     } catch (const std::bad_alloc&) {
-        ZLog(LOG_PENDING, "Color Reduction: not enough memory for the colour search");
-        ReleaseRed();
+        ZLog(LOG_PENDING, "Color Reduction: not enough memory for the colour search and edges");
         return false;
-    }
-    ZLog(LOG_TRACE, "CColReduct done main loop...\n");
-
-    std::uint8_t* pMap = nullptr;
-    if (m_EdgeWidthPcent > 0.0 && !ctx.AbortRequested()) {
-        ZLog(LOG_TRACE, "CColReduct doing contours...\n");
-        pMap = CreateBlankForceField(sz);
-        if (!pMap) {
-            ReleaseRed();
-            return false;
-        }
-        // A pixel whose colour differs from the one above it, then from the
-        // one to its left. Each row reads only the reduced picture: bands of
-        // rows on every core give the marks walking down each column gives.
-        auto Mark = [&](int iFrom, const char* pszStatus, auto fnRow) {
-            nRowsDone = 0;
-            ForEachRowBand(h, [&](int y0, int y1) {
-                for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
-                    fnRow(pRed->Row(y), pMap + std::size_t(y) * w, y);
-                    SetPercent(ctx.progress, iFrom, iFrom + 20, nRowsDone.fetch_add(1) * 100 / h,
-                               pszStatus);
-                }
-            });
-        };
-        Mark(40, " detection of edges ", [&](const std::uint8_t* p, std::uint8_t* m, int y) {
-            if (y == 0) return;
-            const std::uint8_t* pUp = pRed->Row(y - 1);
-            for (int x = 0; x < w; ++x)
-                if (std::memcmp(p + 3 * x, pUp + 3 * x, 3) != 0) m[x] = 255;
-        });
-        Mark(60, " edge detection ", [&](const std::uint8_t* p, std::uint8_t* m, int) {
-            for (int x = 1; x < w; ++x)
-                if (std::memcmp(p + 3 * x, p + 3 * (x - 1), 3) != 0) m[x] = 255;
-        });
-        ZLog(LOG_TRACE, "CColReduct done contours...\n");
-    }
-
-    if (pRed != &dst) {
-        ZLog(LOG_TRACE, "Drawing into final output\n");
-        for (int y = 0; y < h && !ctx.AbortRequested(); ++y) {
-            const std::uint8_t* p = pRed->Row(y);
-            for (int x = 0; x < w; ++x, p += 3)
-                PutBlock(dst, x, y, aa, p[0], p[1], p[2]);
-            SetPercent(ctx.progress, 80, 90, y * 100 / h, " regeneration ");
-        }
-    }
-    ReleaseRed();
-
-    if (pMap) {
-        ZLog(LOG_TRACE, "CColReduct drawing outlines...\n");
-        // The smallest dot is one pixel of the original, a block at the level:
-        // one pixel of the output would outline a quarter as much at level 2.
-        const int r = BorderSizeFromPercent(m_EdgeWidthPcent, sz) < 2
-                          ? 1
-                          : BorderSizeFromPercent(m_EdgeWidthPcent, dst.Size());
-        if (!ctx.AbortRequested()) DrawEdgeDots(dst, pMap, sz, aa, r, m_colEdge, ctx.progress);
-        ReleaseForceFieldRam(pMap);
     }
     SetPercent(ctx.progress, 0, 100, 101, "");
     ZLog(LOG_TRACE, "CColReduct::Apply ending\n");

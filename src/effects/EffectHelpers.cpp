@@ -52,7 +52,7 @@ COLORREF WobbleColor(COLORREF col, double dAmount) {
 
 namespace {
 
-int NearestIndex(int r, int g, int b, const COLORREF* pPalette, int n) {
+int SearchPalette(int r, int g, int b, const COLORREF* pPalette, int n) {
     int iBest = 0, iBestDist = 255000;
     for (int i = 0; i < n; ++i) {
         const COLORREF c = pPalette[i];
@@ -67,58 +67,114 @@ int NearestIndex(int r, int g, int b, const COLORREF* pPalette, int n) {
 
 COLORREF NearestPaletteColour(COLORREF col, const COLORREF* pPalette, int n) {
     if (n < 1) return col;
-    return pPalette[NearestIndex(GetRValue(col), GetGValue(col), GetBValue(col), pPalette, n)];
+    return pPalette[SearchPalette(GetRValue(col), GetGValue(col), GetBValue(col), pPalette, n)];
 }
 
 namespace {
-constexpr std::size_t GROUPS = std::size_t(1) << 18;
-constexpr std::size_t GROUP_COLOURS = 64;
-constexpr std::size_t STORE_BYTES = GROUPS * GROUP_COLOURS;
+
+constexpr int CELLS = 32 * 32 * 32, PARTS = CELLS * 64;
+constexpr int MAX_SET_ENTRIES = 64; // one bit each in a cell's set
+
+// The least and the greatest distance along one channel from v to the side
+// of a cell or part from lo to hi.
+void AxisReach(int v, int lo, int hi, int& iLeast, int& iMost) {
+    iLeast = v < lo ? lo - v : v > hi ? v - hi : 0;
+    iMost = std::max(std::abs(v - lo), std::abs(v - hi));
+}
+
+// The entries of uSet that can be nearest somewhere in the box of the given
+// corner and side. The distance is a sum over channels, so its extremes over
+// the box are sums of each channel's extremes.
+std::uint64_t CandidatesIn(const COLORREF* pPalette, std::uint64_t uSet, int r0, int g0, int b0,
+                           int iSide) {
+    int aLeast[MAX_SET_ENTRIES], iBound = 1 << 30;
+    for (std::uint64_t u = uSet; u; u &= u - 1) {
+        const int i = std::countr_zero(u);
+        const COLORREF c = pPalette[i];
+        int lr, mr, lg, mg, lb, mb;
+        AxisReach(GetRValue(c), r0, r0 + iSide - 1, lr, mr);
+        AxisReach(GetGValue(c), g0, g0 + iSide - 1, lg, mg);
+        AxisReach(GetBValue(c), b0, b0 + iSide - 1, lb, mb);
+        aLeast[i] = lr + 2 * lg + lb;
+        iBound = std::min(iBound, mr + 2 * mg + mb);
+    }
+    std::uint64_t uKept = 0;
+    for (std::uint64_t u = uSet; u; u &= u - 1)
+        if (aLeast[std::countr_zero(u)] <= iBound) uKept |= u & -u;
+    return uKept;
+}
+
 } // namespace
 
-// Both tables start as untouched zero pages: only the parts of them a
-// picture's colours reach are ever made.
 CNearestColourCache::CNearestColourCache(const COLORREF* pPalette, int n)
-    : m_pPalette(pPalette), m_n(std::clamp(n, 1, 255)),
-      m_pBlockOf(static_cast<std::uint32_t*>(AllocateLargeZeroed(GROUPS * 4))),
-      m_pBlocks(static_cast<std::uint8_t*>(AllocateLargeZeroed(STORE_BYTES))) {
-    if (!m_pBlockOf || !m_pBlocks) {
-        FreeLarge(m_pBlockOf, GROUPS * 4);
-        FreeLarge(m_pBlocks, STORE_BYTES);
-        throw std::bad_alloc();
-    }
+    : m_pPalette(pPalette), m_n(std::max(n, 1)), m_vCells(std::size_t(CELLS), 0),
+      m_pParts(static_cast<std::uint8_t*>(AllocateSparseZeroed(PARTS))) {
+    if (!m_pParts) throw std::bad_alloc();
 }
 
 CNearestColourCache::~CNearestColourCache() {
-    FreeLarge(m_pBlockOf, GROUPS * 4);
-    FreeLarge(m_pBlocks, STORE_BYTES);
+    FreeSparse(m_pParts, PARTS);
 }
 
-COLORREF CNearestColourCache::Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    const std::size_t iGroup =
-        (std::size_t(r >> 2) << 12) | (std::size_t(g >> 2) << 6) | std::size_t(b >> 2);
-    std::atomic_ref<std::uint32_t> blockOf(m_pBlockOf[iGroup]);
-    std::uint32_t uBlock = blockOf.load(std::memory_order_acquire);
-    if (!uBlock) {
-        // Another thread may claim the group at the same moment: the first
-        // claim stands and the other block is never used.
-        const std::uint32_t uMine = std::atomic_ref<std::uint32_t>(m_uBlocksUsed).fetch_add(1) + 1;
-        std::uint32_t uExpected = 0;
-        uBlock = blockOf.compare_exchange_strong(uExpected, uMine, std::memory_order_acq_rel)
-                     ? uMine
-                     : uExpected;
+std::uint64_t CNearestColourCache::CellSet(std::size_t iCell) {
+    std::atomic_ref<std::uint64_t> cell(m_vCells[iCell]);
+    std::uint64_t uSet = cell.load(std::memory_order_relaxed);
+    if (!uSet) {
+        const std::uint64_t uAll = m_n == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << m_n) - 1;
+        uSet = CandidatesIn(m_pPalette, uAll, int(iCell >> 10) * 8, int((iCell >> 5) & 31) * 8,
+                            int(iCell & 31) * 8, 8);
+        cell.store(uSet, std::memory_order_relaxed);
     }
-    // Lost claims use up blocks: past the last one, colours are not remembered.
-    if (uBlock > GROUPS) return m_pPalette[NearestIndex(r, g, b, m_pPalette, m_n)];
-    std::atomic_ref<std::uint8_t> slot(
-        m_pBlocks[std::size_t(uBlock - 1) * GROUP_COLOURS +
-                  std::size_t(((r & 3) << 4) | ((g & 3) << 2) | (b & 3))]);
-    std::uint8_t uSlot = slot.load(std::memory_order_relaxed);
-    if (!uSlot) {
-        uSlot = static_cast<std::uint8_t>(NearestIndex(r, g, b, m_pPalette, m_n) + 1);
-        slot.store(uSlot, std::memory_order_relaxed);
+    return uSet;
+}
+
+int CNearestColourCache::Slow(std::size_t iPart, int r, int g, int b) {
+    if (m_n > MAX_SET_ENTRIES) return SearchPalette(r, g, b, m_pPalette, m_n);
+    std::atomic_ref<std::uint8_t> part(m_pParts[iPart]);
+    const std::uint64_t uSet = CellSet(iPart >> 6);
+    if (!(uSet & (uSet - 1))) {
+        // One entry for the whole cell: all its parts at once.
+        const int i = std::countr_zero(uSet);
+        std::uint8_t* pCell = m_pParts + (iPart & ~std::size_t(63));
+        for (int k = 0; k < 64; ++k)
+            std::atomic_ref<std::uint8_t>(pCell[k]).store(static_cast<std::uint8_t>(i + 1),
+                                                          std::memory_order_relaxed);
+        return i;
     }
-    return m_pPalette[uSlot - 1];
+    if (part.load(std::memory_order_relaxed) == PART_SEVERAL) return Search(uSet, r, g, b);
+    const std::uint64_t uKept = CandidatesIn(m_pPalette, uSet, r & ~1, g & ~1, b & ~1, 2);
+    if (uKept & (uKept - 1)) {
+        part.store(PART_SEVERAL, std::memory_order_relaxed);
+        return Search(uKept, r, g, b);
+    }
+    const int i = std::countr_zero(uKept);
+    part.store(static_cast<std::uint8_t>(i + 1), std::memory_order_relaxed);
+    return i;
+}
+
+void CNearestColourCache::IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t* pOut) {
+    std::uint8_t* const pParts = m_pParts;
+    for (int x = 0; x < n; ++x, pBGR += 3) {
+        const std::uint32_t b = pBGR[0], g = pBGR[1], r = pBGR[2];
+        const std::size_t iPart = PartOf(r, g, b);
+        const std::uint8_t uPart =
+            std::atomic_ref<std::uint8_t>(pParts[iPart]).load(std::memory_order_relaxed);
+        pOut[x] = std::uint8_t(uPart - 1) < PART_SEVERAL - 1
+                      ? uPart - 1
+                      : static_cast<std::uint8_t>(Slow(iPart, int(r), int(g), int(b)));
+    }
+}
+
+int CNearestColourCache::Search(std::uint64_t uSet, int r, int g, int b) const {
+    int iBest = 0, iBestDist = 1 << 30;
+    for (; uSet; uSet &= uSet - 1) {
+        const int i = std::countr_zero(uSet);
+        const COLORREF c = m_pPalette[i];
+        const int d = std::abs(r - GetRValue(c)) + 2 * std::abs(g - GetGValue(c)) +
+                      std::abs(b - GetBValue(c));
+        if (d < iBestDist) iBestDist = d, iBest = i;
+    }
+    return iBest;
 }
 
 COLORREF LiftedColour(COLORREF c, double dFloor) {

@@ -6,6 +6,8 @@
 #include "gdi/Region.h"
 #include "imaging/DADC.h"
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,27 +30,52 @@ COLORREF WobbleColor(COLORREF col, double dAmount);
 // earliest on ties.
 COLORREF NearestPaletteColour(COLORREF col, const COLORREF* pPalette, int n);
 
-// The same answers as NearestPaletteColour for one palette, remembered per
-// colour so that a photo's millions of pixels cost one search per distinct
-// colour. Bands of rows on several threads may share one: a colour searched
-// twice at once is written twice with the same answer.
+// The same answers as NearestPaletteColour for one palette, without searching
+// the whole palette per pixel. A cell of colours keeps the set of entries that
+// can be nearest anywhere in it: an entry whose least distance to the cell
+// exceeds another's greatest cannot. Cells of 8 x 8 x 8 have their sets; each
+// of their 2 x 2 x 2 parts keeps its one entry, or that it has several, which
+// a pixel then searches in palette order so that ties still go to the
+// earliest. Both are made when a colour in them is first asked for. Bands of
+// rows on several threads may share one: a part made twice at once is written
+// twice with the same answer.
 class CNearestColourCache {
 public:
     CNearestColourCache(const COLORREF* pPalette, int n); // throws std::bad_alloc
     ~CNearestColourCache();
     CNearestColourCache(const CNearestColourCache&) = delete;
     CNearestColourCache& operator=(const CNearestColourCache&) = delete;
-    COLORREF Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+    // The palette index of the nearest entry.
+    int NearestIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        const std::size_t iPart = PartOf(r, g, b);
+        const std::uint8_t uPart =
+            std::atomic_ref<std::uint8_t>(m_pParts[iPart]).load(std::memory_order_relaxed);
+        return std::uint8_t(uPart - 1) < PART_SEVERAL - 1 ? uPart - 1 : Slow(iPart, r, g, b);
+    }
+    COLORREF Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return m_pPalette[NearestIndex(r, g, b)];
+    }
+    // The palette indices of n pixels of three bytes, blue first.
+    void IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t* pOut);
 
 private:
+    // A part's byte: 0 not made yet, 1 + its entry, or PART_SEVERAL.
+    static constexpr std::uint8_t PART_SEVERAL = 0xFF;
+    // The parts of a cell are 64 bytes in a row.
+    static std::size_t PartOf(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        const std::size_t iCell =
+            (std::size_t(r >> 3) << 10) | (std::size_t(g >> 3) << 5) | (b >> 3);
+        return iCell << 6 | ((r >> 1) & 3) << 4 | ((g >> 1) & 3) << 2 | ((b >> 1) & 3);
+    }
+    int Slow(std::size_t iPart, int r, int g, int b);
+    std::uint64_t CellSet(std::size_t iCell);
+    int Search(std::uint64_t uSet, int r, int g, int b) const;
+
     const COLORREF* m_pPalette;
     int m_n;
-    // Colours go in groups of 4 x 4 x 4 (the top six bits of each channel);
-    // a group's 64 answers get a block of the store when one of its colours
-    // is first asked for, so a photo touches a few megabytes, not sixteen.
-    std::uint32_t* m_pBlockOf;       // per group: its block + 1, 0 none yet
-    std::uint8_t* m_pBlocks;         // palette index + 1 per colour, 0 unknown
-    std::uint32_t m_uBlocksUsed = 0; // taken with an atomic increment
+    std::vector<std::uint64_t> m_vCells; // per cell its entries, one bit each; 0 not made yet
+    std::uint8_t* m_pParts;              // zero pages until a picture's colours reach them
 };
 
 // Writes one source-size pixel into an output drawn at the anti-alias level:

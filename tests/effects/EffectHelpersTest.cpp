@@ -77,21 +77,65 @@ TEST(EffectHelpers, NearestPaletteColourCountsGreenDouble) {
     EXPECT_EQ(NearestPaletteColour(RGB(128, 64, 64), pPal, 36), RGB(128, 64, 64));
     const COLORREF aTie[2] = {RGB(10, 0, 0), RGB(0, 0, 10)};
     EXPECT_EQ(NearestPaletteColour(RGB(5, 0, 5), aTie, 2), aTie[0]); // the earlier wins
-    CNearestColourCache cache(pPal, 36);
+}
+
+// The table's cells and parts give the plain search's answers, ties to the
+// earliest included, for palettes of many kinds and every colour of a lattice
+// that crosses each cell's and part's sides.
+TEST(EffectHelpers, NearestColourCacheAgreesWithThePlainSearch) {
+    std::vector<COLORREF> vRandom(70), vClose(36), vTies;
+    SeedRandom(7);
+    for (COLORREF& c : vRandom)
+        c = RandomColour();
+    for (COLORREF& c : vClose) // crowded into one corner: many cells have several entries
+        c = RGB(RandomInt(100, 140), RandomInt(100, 120), RandomInt(100, 140));
+    for (int i = 0; i < 8; ++i) // equal distances on each side, and repeated entries
+        vTies.push_back(RGB(i * 36, 255 - i * 36, i % 2 ? 64 : 192)),
+            vTies.push_back(RGB(i * 36 + 2, 255 - i * 36, i % 2 ? 64 : 192)),
+            vTies.push_back(vTies[vTies.size() - 2]);
+    struct {
+        const COLORREF* pPal;
+        int n;
+    } const cases[] = {
+        {REDUCTION_PALETTE, 36},
+        {REDUCTION_PALETTE, 2},
+        {REDUCTION_PALETTE, 1},
+        {vRandom.data(), 64},
+        {vRandom.data(), 70},
+        {vClose.data(), 36},
+        {vTies.data(), int(vTies.size())},
+    };
+    for (const auto& c : cases) {
+        CNearestColourCache cache(c.pPal, c.n);
+        std::vector<std::uint8_t> vRow(256 * 3), vIndices(256);
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; b += 5) {
+                for (int r = 0; r < 256; ++r)
+                    vRow[std::size_t(r) * 3] = std::uint8_t(b),
+                                          vRow[std::size_t(r) * 3 + 1] = std::uint8_t(g),
+                                          vRow[std::size_t(r) * 3 + 2] = std::uint8_t(r);
+                cache.IndexRow(vRow.data(), 256, vIndices.data());
+                for (int r = 0; r < 256; ++r) {
+                    const COLORREF want = NearestPaletteColour(RGB(r, g, b), c.pPal, c.n);
+                    ASSERT_EQ(c.pPal[vIndices[std::size_t(r)]], want)
+                        << c.n << " entries at " << r << "," << g << "," << b;
+                    ASSERT_EQ(cache.Nearest(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)),
+                              want);
+                }
+            }
+    }
+    // Threads sharing a fresh cache make its cells and parts at the same
+    // moments and still all get the plain answers.
     SeedRandom(1);
     std::vector<COLORREF> vColours;
     for (int i = 0; i < 2000; ++i) {
         const COLORREF c = RandomColour();
         vColours.push_back(c);
-        // neighbours in the same group of the cache, and the colour again
+        // neighbours in the same cell of the cache, and the colour again
         vColours.push_back(c ^ 0x010203);
         vColours.push_back(c);
     }
-    for (COLORREF c : vColours)
-        ASSERT_EQ(cache.Nearest(GetRValue(c), GetGValue(c), GetBValue(c)),
-                  NearestPaletteColour(c, pPal, 36));
-    // Threads sharing a fresh cache claim its groups at the same moments and
-    // still all get the plain answers.
+    const COLORREF* pPal = REDUCTION_PALETTE;
     CNearestColourCache shared(pPal, 36);
     std::vector<int> vWrong(4, 0);
     std::vector<std::thread> vThreads;

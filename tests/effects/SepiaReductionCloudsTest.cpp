@@ -225,27 +225,43 @@ TEST_F(FxOne, ReductionOutlinesFollowColourChanges) {
                 EXPECT_EQ(Pixel(r.out, x * aa, y * aa) == RGB(0, 255, 0), marks[y][x] == 'x')
                     << aa << ": " << x << "," << y;
     }
+    // Wider than several words of marks.
+    const COLORREF B = RGB(0, 0, 255), aCols[] = {K, W, R, B};
+    const int w = 150, h = 9;
+    std::vector<COLORREF> vCols;
+    SeedRandom(4);
+    for (int i = 0; i < w * h; ++i)
+        vCols.push_back(i % w && RandomInt(0, 3) ? vCols.back() : aCols[RandomInt(0, 3)]);
+    const CRender r = Render(spec, Picture(w, h, vCols), 1);
+    ASSERT_TRUE(r.bOk);
+    auto Reduced = [&](int x, int y) { return vCols[std::size_t(y) * w + x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool bMark = (y > 0 && Reduced(x, y) != Reduced(x, y - 1)) ||
+                               (x > 0 && Reduced(x, y) != Reduced(x - 1, y));
+            ASSERT_EQ(Pixel(r.out, x, y) == RGB(0, 255, 0), bMark) << x << "," << y;
+        }
 }
 
-// The circles drawn one by one and the swept spans give the same bytes.
-TEST_F(FxOne, ReductionDotSweepsEqualDrawingEachCircle) {
+// The circles drawn one by one and the rows of spans give the same bytes.
+TEST_F(FxOne, ReductionDotRowsEqualDrawingEachCircle) {
     struct {
         int w, h, aa, r, iDensity;
     } const cases[] = {
-        {23, 17, 1, 2, 10}, {23, 17, 2, 3, 5},  {19, 13, 4, 5, 8}, {31, 7, 1, 7, 3},
-        {12, 30, 2, 12, 2}, {40, 25, 1, 4, 50}, {9, 9, 4, 2, 100}, {16, 11, 2, 40, 4},
+        {23, 17, 1, 2, 10}, {23, 17, 2, 3, 5},  {19, 13, 4, 5, 8},  {31, 7, 1, 7, 3},
+        {12, 30, 2, 12, 2}, {40, 25, 1, 4, 50}, {9, 9, 4, 2, 100},  {16, 11, 2, 40, 4},
+        {150, 9, 1, 3, 20}, {70, 6, 2, 5, 30},  {130, 5, 4, 9, 10}, {64, 4, 1, 70, 5},
     };
     for (const auto& c : cases) {
-        std::vector<std::uint8_t> vMap(std::size_t(c.w) * c.h);
+        CEdgeMarks marks(SIZE{c.w, c.h});
         SeedRandom(static_cast<unsigned>(c.w * 31 + c.r));
-        for (auto& v : vMap)
-            v = RandomInt(0, 99) < c.iDensity ? 255 : 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (RandomInt(0, 99) < c.iDensity) marks.Set(x, y);
         const SIZE szOut{c.w * c.aa, c.h * c.aa};
         CDADC plain(szOut), fast(szOut);
-        ASSERT_TRUE(DrawEdgeDotsPlain(plain, vMap.data(), SIZE{c.w, c.h}, c.aa, c.r,
-                                      RGB(10, 20, 30), nullptr));
-        ASSERT_TRUE(
-            DrawEdgeDots(fast, vMap.data(), SIZE{c.w, c.h}, c.aa, c.r, RGB(10, 20, 30), nullptr));
+        ASSERT_TRUE(DrawEdgeDotsPlain(plain, marks, c.aa, c.r, RGB(10, 20, 30), nullptr));
+        ASSERT_TRUE(DrawEdgeDots(fast, marks, c.aa, c.r, RGB(10, 20, 30), nullptr));
         EXPECT_EQ(std::vector<std::uint8_t>(plain.Bits(), plain.Bits() + plain.ImageBytes()),
                   std::vector<std::uint8_t>(fast.Bits(), fast.Bits() + fast.ImageBytes()))
             << c.w << "x" << c.h << " aa " << c.aa << " r " << c.r;
