@@ -1,5 +1,6 @@
 // Every built effect rendered at anti-alias level 2 on a 1-megapixel and a
-// 12-megapixel photo: milliseconds per megapixel of output. The 12-megapixel
+// 12-megapixel photo, and the effects with a goal at level 1 at that level:
+// milliseconds per megapixel of output. The 12-megapixel
 // photo is bench/data/photo-12mp.bmp (bench/make-photo.sh); the 1-megapixel
 // one is made from it by the project's own resize.
 #include "base/ThreadPool.h"
@@ -39,14 +40,14 @@ const CDADC* Photo(bool bLarge) {
     return bLarge ? pLarge.get() : pSmall.get();
 }
 
-void BM_Effect(benchmark::State& state, int iType, bool bLarge) {
+void BM_Effect(benchmark::State& state, int iType, bool bLarge, int aa) {
     const CDADC* pPhoto = Photo(bLarge);
     if (!pPhoto) {
         state.SkipWithError("no bench/data/photo-12mp.bmp: run bench/make-photo.sh first");
         return;
     }
     const SIZE sz = pPhoto->Size();
-    CDADC output(SIZE{sz.cx * 2, sz.cy * 2}), result(sz), original(*pPhoto);
+    CDADC output(SIZE{sz.cx * aa, sz.cy * aa}), result(sz), original(*pPhoto);
     CFilSpec spec;
     spec.SetFilter(iType, true);
     spec.m_uSeed = 1;
@@ -62,7 +63,7 @@ void BM_Effect(benchmark::State& state, int iType, bool bLarge) {
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         dCpuSeconds += ProcessCpuSeconds() - dCpu0;
     }
-    const double dOutputMp = 4.0 * sz.cx * sz.cy / 1e6;
+    const double dOutputMp = double(aa) * aa * sz.cx * sz.cy / 1e6;
     state.counters["ms/MP"] = dSeconds * 1000.0 / double(state.iterations()) / dOutputMp;
     // The processor time alone: what to compare while other work shares the machine.
     state.counters["cpu ms/MP"] = dCpuSeconds * 1000.0 / double(state.iterations()) / dOutputMp;
@@ -103,9 +104,17 @@ const bool g_bRegistered = [] {
         for (bool bLarge : {false, true})
             benchmark::RegisterBenchmark(
                 (std::string(row.pszName) + (bLarge ? "/12MP" : "/1MP")).c_str(), BM_Effect,
-                row.iType, bLarge)
+                row.iType, bLarge, 2)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(bLarge ? 1 : 3);
+        // The effects with a goal at level 1 also there, measured longer.
+        const std::string szName = row.pszName;
+        if (szName == "Sepia" || szName == "Infra-Red" || szName == "Tinted Negative" ||
+            szName == "Color Reduction")
+            benchmark::RegisterBenchmark((szName + "/12MP/AA1").c_str(), BM_Effect, row.iType, true,
+                                         1)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(10);
     }
     return true;
 }();

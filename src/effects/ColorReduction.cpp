@@ -109,6 +109,10 @@ public:
         const int P = X + m_nMargin;
         m_vWords[std::size_t(P) >> 6] |= std::uint64_t(1) << (P & 63);
     }
+    void Or(const CBitRow& other) {
+        for (std::size_t i = 0; i < m_vWords.size(); ++i)
+            m_vWords[i] |= other.m_vWords[i];
+    }
     // Each bit spread over the n bits from it upwards (n >= 1).
     void Spread(int n) {
         for (int c = 1; c < n;) {
@@ -120,23 +124,30 @@ public:
     // Bit P of this row |= bit P - s of the other (s of either sign).
     void OrShifted(const CBitRow& other, int s) {
         const std::uint64_t* pIn = other.Data();
+        std::uint64_t* pOut = Data();
         const std::ptrdiff_t n = std::ptrdiff_t(Words()), q = s >> 6; // floor for s < 0
         const int b = s & 63;
-        for (std::ptrdiff_t i = 0; i < n; ++i) {
-            const std::ptrdiff_t j = i - q;
-            std::uint64_t u = j >= 0 && j < n ? pIn[j] << b : 0;
-            if (b && j - 1 >= 0 && j - 1 < n) u |= pIn[j - 1] >> (64 - b);
-            m_vWords[std::size_t(i)] |= u;
-        }
+        // Word i takes word i - q shifted up by b, and the top of word i - q - 1.
+        for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(0, q); i < std::min(n, n + q); ++i)
+            pOut[i] |= pIn[i - q] << b;
+        if (b)
+            for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(0, q + 1); i < std::min(n, n + q + 1);
+                 ++i)
+                pOut[i] |= pIn[i - q - 1] >> (64 - b);
     }
 
 private:
-    // Bit P |= bit P - s, 0 < s < 64, from the top word down so that every
-    // word reads its neighbours' old values.
+    // Bit P |= bit P - s, s > 0, from the top word down so that every word
+    // reads the old values of the words it takes from.
     void OrShiftedUp(int s) {
-        for (std::size_t i = Words() - 1; i > 0; --i)
-            m_vWords[i] |= (m_vWords[i] << s) | (m_vWords[i - 1] >> (64 - s));
-        m_vWords[0] |= m_vWords[0] << s;
+        std::uint64_t* p = Data();
+        const std::ptrdiff_t n = std::ptrdiff_t(Words()), q = s >> 6;
+        const int b = s & 63;
+        for (std::ptrdiff_t i = n - 1; i >= q; --i) {
+            std::uint64_t u = p[i - q] << b;
+            if (b && i - q - 1 >= 0) u |= p[i - q - 1] >> (64 - b);
+            p[i] |= u;
+        }
     }
 
     int m_nMargin;
@@ -151,16 +162,52 @@ bool PaintDotRows(CDADC& dst, const CEdgeMarks& marks, int aa, const CDotShape& 
     const int h = marks.Size().cy, W = dst.Width(), H = dst.Height(), r = shape.r;
     // MeasureDot keeps every span within r + 3 of the centre.
     const int nMarginWords = (r + 3 + 63) / 64;
-    const std::uint8_t b = GetBValue(col), g = GetGValue(col), rr = GetRValue(col);
+    // Rows of the dot with the same span are spread together: a round dot's
+    // rows above and below its centre come in such pairs.
+    struct CSpan {
+        int iLeft, n;
+        std::vector<int> vRows; // row offsets from the centre
+    };
+    std::vector<CSpan> vSpans;
+    for (int t = -r; t <= r; ++t) {
+        if (shape.Empty(t)) continue;
+        const int iLeft = shape.vLeft[t + r], n = shape.vRight[t + r] - iLeft;
+        auto it = std::find_if(vSpans.begin(), vSpans.end(),
+                               [&](const CSpan& s) { return s.iLeft == iLeft && s.n == n; });
+        if (it == vSpans.end()) it = vSpans.insert(vSpans.end(), CSpan{iLeft, n, {}});
+        it->vRows.push_back(t);
+    }
     std::atomic<int> nRowsDone{0};
     std::atomic<bool> bAborted{false};
     ForEachRowBand(H, [&](int Y0, int Y1) {
+        const std::uint8_t b = GetBValue(col), g = GetGValue(col), rr = GetRValue(col);
         // The marks of the map rows in reach, as bit rows in output columns,
         // in a ring: each map row is read once per band.
         const int nRing = 2 * r / aa + 2;
         std::vector<CBitRow> vRing(std::size_t(nRing), CBitRow(W, nMarginWords));
         std::vector<int> vRowOf(std::size_t(nRing), -1);
         std::vector<char> vHasMarks(std::size_t(nRing), 0);
+        // The marks of map row y in output columns, or null when it has none.
+        auto Expanded = [&](int y) -> const CBitRow* {
+            const std::size_t k = std::size_t(y % nRing);
+            if (vRowOf[k] != y) {
+                CBitRow& row = vRing[k];
+                const std::uint64_t* pMarks = marks.Row(y);
+                bool bMarks = false;
+                if (aa == 1) {
+                    std::copy_n(pMarks, marks.RowWords(), row.Data() + nMarginWords);
+                    for (std::size_t i = 0; i < marks.RowWords(); ++i)
+                        bMarks = bMarks || pMarks[i];
+                } else {
+                    row.Clear();
+                    for (std::size_t i = 0; i < marks.RowWords(); ++i)
+                        for (std::uint64_t u = pMarks[i]; u; u &= u - 1)
+                            row.Set((int(i * 64) + std::countr_zero(u)) * aa), bMarks = true;
+                }
+                vRowOf[k] = y, vHasMarks[k] = bMarks;
+            }
+            return vHasMarks[k] ? &vRing[k] : nullptr;
+        };
         CBitRow acc(W, nMarginWords), spread(W, nMarginWords);
         for (int Y = Y0; Y < Y1; ++Y) {
             if (bAborted.load(std::memory_order_relaxed) || Aborted(pProgress)) {
@@ -169,33 +216,22 @@ bool PaintDotRows(CDADC& dst, const CEdgeMarks& marks, int aa, const CDotShape& 
             }
             acc.Clear();
             bool bAny = false;
-            const int yLo = Y - r <= 0 ? 0 : (Y - r + aa - 1) / aa;
-            const int yHi = std::min(h - 1, (Y + r) / aa);
-            for (int y = yLo; y <= yHi; ++y) {
-                const int t = Y - y * aa;
-                if (shape.Empty(t)) continue;
-                const std::size_t k = std::size_t(y % nRing);
-                if (vRowOf[k] != y) {
-                    CBitRow& row = vRing[k];
-                    const std::uint64_t* pMarks = marks.Row(y);
-                    bool bMarks = false;
-                    if (aa == 1) {
-                        std::copy_n(pMarks, marks.RowWords(), row.Data() + nMarginWords);
-                        for (std::size_t i = 0; i < marks.RowWords(); ++i)
-                            bMarks = bMarks || pMarks[i];
-                    } else {
-                        row.Clear();
-                        for (std::size_t i = 0; i < marks.RowWords(); ++i)
-                            for (std::uint64_t u = pMarks[i]; u; u &= u - 1)
-                                row.Set((int(i * 64) + std::countr_zero(u)) * aa), bMarks = true;
-                    }
-                    vRowOf[k] = y, vHasMarks[k] = bMarks;
+            for (const CSpan& span : vSpans) {
+                bool bSpanAny = false;
+                for (int t : span.vRows) {
+                    // The dots centred on map row y reach output row Y at offset t.
+                    if ((Y - t) % aa != 0) continue;
+                    const int y = (Y - t) / aa;
+                    if (Y - t < 0 || y >= h) continue;
+                    const CBitRow* pRow = Expanded(y);
+                    if (!pRow) continue;
+                    if (!bSpanAny) spread.Clear();
+                    spread.Or(*pRow);
+                    bSpanAny = true;
                 }
-                if (!vHasMarks[k]) continue;
-                const int iLeft = shape.vLeft[t + r], n = shape.vRight[t + r] - iLeft;
-                std::copy_n(vRing[k].Data(), spread.Words(), spread.Data());
-                spread.Spread(n);
-                acc.OrShifted(spread, iLeft);
+                if (!bSpanAny) continue;
+                spread.Spread(span.n);
+                acc.OrShifted(spread, span.iLeft);
                 bAny = true;
             }
             if (bAny) {
@@ -244,6 +280,24 @@ void MarkRow(const std::uint8_t* e, const std::uint8_t* up, int w, std::uint64_t
         if (w - x < 64) uWord &= (std::uint64_t(1) << (w - x)) - 1;
         pBits[x / 64] = uWord;
     }
+}
+
+// One row of palette entries as pixels of aa x 1 blocks. Each pixel is
+// stored as four bytes, the fourth landing on the next pixel before it is
+// written; the last pixel is stored as three.
+void PaintEntries(const std::uint8_t* e, int w, int aa, const std::uint32_t* pBGRX,
+                  std::uint8_t* q) {
+    static_assert(std::endian::native == std::endian::little, "pixels are stored low byte first");
+    const int n = w * aa;
+    if (n < 1) return;
+    if (aa == 1) {
+        for (int x = 0; x < n - 1; ++x, q += 3)
+            std::memcpy(q, &pBGRX[e[x]], 4);
+    } else {
+        for (int X = 0; X < n - 1; ++X, q += 3)
+            std::memcpy(q, &pBGRX[e[X / aa]], 4);
+    }
+    std::memcpy(q, &pBGRX[e[w - 1]], 3);
 }
 
 } // namespace
@@ -335,10 +389,11 @@ bool CColorReduction::Apply(FilterContext& ctx) {
     // A preset may hold any count; only the palette's own entries take part.
     const int nColours = std::clamp(m_iNumColors, 1, MAX_COLOURS);
 
-    std::uint8_t aBGR[MAX_COLOURS][3];
+    // Each entry's bytes, blue first, and a fourth the next pixel overwrites.
+    std::uint32_t aBGRX[MAX_COLOURS];
     for (int i = 0; i < nColours; ++i)
-        aBGR[i][0] = GetBValue(m_Colors[i]), aBGR[i][1] = GetGValue(m_Colors[i]),
-        aBGR[i][2] = GetRValue(m_Colors[i]);
+        aBGRX[i] = GetBValue(m_Colors[i]) | std::uint32_t(GetGValue(m_Colors[i])) << 8 |
+                   std::uint32_t(GetRValue(m_Colors[i])) << 16;
 
     // Edges are where a pixel's colour differs from the one above it or the
     // one to its left. They are marked as the rows are reduced, comparing
@@ -366,10 +421,7 @@ bool CColorReduction::Apply(FilterContext& ctx) {
             for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
                 Reduce(y, vEntries);
                 const std::uint8_t* e = vEntries.data() + 8;
-                std::uint8_t* q = dst.Row(y * aa);
-                for (int x = 0; x < w; ++x)
-                    for (int i = 0; i < aa; ++i, q += 3)
-                        std::memcpy(q, aBGR[e[x]], 3);
+                PaintEntries(e, w, aa, aBGRX, dst.Row(y * aa));
                 for (int j = 1; j < aa; ++j)
                     std::memcpy(dst.Row(y * aa + j), dst.Row(y * aa), std::size_t(w) * aa * 3);
                 if (bEdges) {

@@ -10,6 +10,7 @@
 #include "gdi/Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -154,9 +155,18 @@ int CNearestColourCache::Slow(std::size_t iPart, int r, int g, int b) {
 
 void CNearestColourCache::IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t* pOut) {
     std::uint8_t* const pParts = m_pParts;
+    static const auto aParts = [] {
+        std::array<std::array<std::uint32_t, 256>, 3> a{};
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            a[0][v] = std::uint32_t(PartOf(0, 0, v));
+            a[1][v] = std::uint32_t(PartOf(0, v, 0));
+            a[2][v] = std::uint32_t(PartOf(v, 0, 0));
+        }
+        return a;
+    }();
     for (int x = 0; x < n; ++x, pBGR += 3) {
         const std::uint32_t b = pBGR[0], g = pBGR[1], r = pBGR[2];
-        const std::size_t iPart = PartOf(r, g, b);
+        const std::size_t iPart = aParts[0][b] | aParts[1][g] | aParts[2][r];
         const std::uint8_t uPart =
             std::atomic_ref<std::uint8_t>(pParts[iPart]).load(std::memory_order_relaxed);
         pOut[x] = std::uint8_t(uPart - 1) < PART_SEVERAL - 1
