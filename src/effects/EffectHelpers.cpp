@@ -76,30 +76,37 @@ namespace {
 constexpr int CELLS = 32 * 32 * 32, PARTS = CELLS * 64;
 constexpr int MAX_SET_ENTRIES = 64; // one bit each in a cell's set
 
-// The least and the greatest distance along one channel from v to the side
-// of a cell or part from lo to hi.
-void AxisReach(int v, int lo, int hi, int& iLeast, int& iMost) {
-    iLeast = v < lo ? lo - v : v > hi ? v - hi : 0;
-    iMost = std::max(std::abs(v - lo), std::abs(v - hi));
+// The first n entries, n <= 64.
+std::uint64_t AllOf(int n) {
+    return n >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
 }
 
-// The entries of uSet that can be nearest somewhere in the box of the given
-// corner and side. The distance is a sum over channels, so its extremes over
-// the box are sums of each channel's extremes.
-std::uint64_t CandidatesIn(const COLORREF* pPalette, std::uint64_t uSet, int r0, int g0, int b0,
-                           int iSide) {
+// The entries of uSet (of n) that can be nearest somewhere in the box of the
+// given corner and side. The distance is a sum over channels, so its extremes
+// over the box are sums of each channel's extremes: along one, from v to the
+// side lo..hi, max(0, lo - v, v - hi) and max(v - lo, hi - v).
+std::uint64_t CandidatesIn(const CPaletteChannels& pal, int n, std::uint64_t uSet, int r0, int g0,
+                           int b0, int iSide) {
+    const int r1 = r0 + iSide - 1, g1 = g0 + iSide - 1, b1 = b0 + iSide - 1;
     int aLeast[MAX_SET_ENTRIES], iBound = 1 << 30;
-    for (std::uint64_t u = uSet; u; u &= u - 1) {
-        const int i = std::countr_zero(u);
-        const COLORREF c = pPalette[i];
-        int lr, mr, lg, mg, lb, mb;
-        AxisReach(GetRValue(c), r0, r0 + iSide - 1, lr, mr);
-        AxisReach(GetGValue(c), g0, g0 + iSide - 1, lg, mg);
-        AxisReach(GetBValue(c), b0, b0 + iSide - 1, lb, mb);
-        aLeast[i] = lr + 2 * lg + lb;
-        iBound = std::min(iBound, mr + 2 * mg + mb);
-    }
+    auto Reach = [&](int i) {
+        const int R = pal.aR[i], G = pal.aG[i], B = pal.aB[i];
+        aLeast[i] = std::max({0, r0 - R, R - r1}) + 2 * std::max({0, g0 - G, G - g1}) +
+                    std::max({0, b0 - B, B - b1});
+        iBound = std::min(iBound, std::max(R - r0, r1 - R) + 2 * std::max(G - g0, g1 - G) +
+                                      std::max(B - b0, b1 - B));
+    };
     std::uint64_t uKept = 0;
+    if (uSet == AllOf(n)) {
+        // A whole palette: straight through, which the compiler runs in vectors.
+        for (int i = 0; i < n; ++i)
+            Reach(i);
+        for (int i = 0; i < n; ++i)
+            uKept |= std::uint64_t(aLeast[i] <= iBound) << i;
+        return uKept;
+    }
+    for (std::uint64_t u = uSet; u; u &= u - 1)
+        Reach(std::countr_zero(u));
     for (std::uint64_t u = uSet; u; u &= u - 1)
         if (aLeast[std::countr_zero(u)] <= iBound) uKept |= u & -u;
     return uKept;
@@ -111,6 +118,10 @@ CNearestColourCache::CNearestColourCache(const COLORREF* pPalette, int n)
     : m_pPalette(pPalette), m_n(std::max(n, 1)), m_vCells(std::size_t(CELLS), 0),
       m_pParts(static_cast<std::uint8_t*>(AllocateSparseZeroed(PARTS))) {
     if (!m_pParts) throw std::bad_alloc();
+    for (int i = 0; i < std::min(m_n, MAX_SET_ENTRIES); ++i)
+        m_channels.aR[std::size_t(i)] = GetRValue(pPalette[i]),
+        m_channels.aG[std::size_t(i)] = GetGValue(pPalette[i]),
+        m_channels.aB[std::size_t(i)] = GetBValue(pPalette[i]);
 }
 
 CNearestColourCache::~CNearestColourCache() {
@@ -121,9 +132,8 @@ std::uint64_t CNearestColourCache::CellSet(std::size_t iCell) {
     std::atomic_ref<std::uint64_t> cell(m_vCells[iCell]);
     std::uint64_t uSet = cell.load(std::memory_order_relaxed);
     if (!uSet) {
-        const std::uint64_t uAll = m_n == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << m_n) - 1;
-        uSet = CandidatesIn(m_pPalette, uAll, int(iCell >> 10) * 8, int((iCell >> 5) & 31) * 8,
-                            int(iCell & 31) * 8, 8);
+        uSet = CandidatesIn(m_channels, m_n, AllOf(m_n), int(iCell >> 10) * 8,
+                            int((iCell >> 5) & 31) * 8, int(iCell & 31) * 8, 8);
         cell.store(uSet, std::memory_order_relaxed);
     }
     return uSet;
@@ -143,7 +153,7 @@ int CNearestColourCache::Slow(std::size_t iPart, int r, int g, int b) {
         return i;
     }
     if (part.load(std::memory_order_relaxed) == PART_SEVERAL) return Search(uSet, r, g, b);
-    const std::uint64_t uKept = CandidatesIn(m_pPalette, uSet, r & ~1, g & ~1, b & ~1, 2);
+    const std::uint64_t uKept = CandidatesIn(m_channels, m_n, uSet, r & ~1, g & ~1, b & ~1, 2);
     if (uKept & (uKept - 1)) {
         part.store(PART_SEVERAL, std::memory_order_relaxed);
         return Search(uKept, r, g, b);

@@ -6,6 +6,7 @@
 #include "gdi/Region.h"
 #include "imaging/DADC.h"
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -29,6 +30,11 @@ COLORREF WobbleColor(COLORREF col, double dAmount);
 // The nearest of the first n palette entries by |dR| + 2|dG| + |dB|, the
 // earliest on ties.
 COLORREF NearestPaletteColour(COLORREF col, const COLORREF* pPalette, int n);
+
+// A palette's first 64 entries by channel.
+struct CPaletteChannels {
+    std::array<int, 64> aR{}, aG{}, aB{};
+};
 
 // The same answers as NearestPaletteColour for one palette, without searching
 // the whole palette per pixel. A cell of colours keeps the set of entries that
@@ -74,6 +80,7 @@ private:
 
     const COLORREF* m_pPalette;
     int m_n;
+    CPaletteChannels m_channels;
     std::vector<std::uint64_t> m_vCells; // per cell its entries, one bit each; 0 not made yet
     std::uint8_t* m_pParts;              // zero pages until a picture's colours reach them
 };
