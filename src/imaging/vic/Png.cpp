@@ -2,6 +2,7 @@
 // that calls it is a small function holding only plain data (no object with a
 // destructor lives in a frame the jump crosses); the C++ code around the
 // stages allocates, checks and frees.
+#include "HuffmanDeflate.h"
 #include "VicInternal.h"
 
 #include <png.h>
@@ -243,6 +244,9 @@ private:
 // stream. The band size is fixed, so the file is the same bytes for any number
 // of threads.
 constexpr int PNG_BAND_ROWS = 64;
+// Each deflate block's codes are made for at most this many bytes, so that
+// they follow the picture's changes down a band.
+constexpr std::size_t PNG_BLOCK_BYTES = 64 * 1024;
 
 struct CPngBand {
     // Raw deflate data, ending on a byte boundary; room for the worst case is
@@ -260,27 +264,23 @@ struct CPngBand {
 constexpr std::uint8_t ZLIB_HEADER[2] = {0x78, 0x01};
 
 // One band: each row as filter byte 1 (left neighbour) and red, green, blue
-// less the pixel to the left. Speed first: photos are written far more often
-// than archived, and the left-neighbour filter alone with run-length deflate
-// at level 1 writes a 12-megapixel photo about 2.7 times faster than level 3
-// with every filter tried on every row, for files about a tenth larger. A band
-// other than the last ends with a sync flush (byte-aligned, not final), so the
-// next band's blocks follow it in the same stream.
+// less the pixel to the left, in deflate blocks of literals with codes made
+// for each block's bytes. Speed first: photos are written far more often than
+// archived. On a 12-megapixel photo this writes several times faster than
+// zlib's fastest level with run-length matching, for files about 7% larger;
+// filtered photo rows hold few repeats worth finding. A band other than the
+// last ends on a byte boundary, not final, so the next band's blocks follow
+// it in the same stream.
 void CompressBand(const CVicImage& img, int y0, int y1, bool bLast, CPngBand& band) {
     const std::size_t nRow = std::size_t(img.iWidth) * 3 + 1;
-    std::vector<std::uint8_t> vRow(nRow);
-    z_stream z{};
-    // Raw deflate: the stream's header and checksum are written once for all bands.
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
-    const std::size_t nRoom = deflateBound(&z, uLong(nRow * std::size_t(y1 - y0))) + 16;
+    const std::size_t nRaw = nRow * std::size_t(y1 - y0);
+    std::unique_ptr<std::uint8_t[]> pRaw(new (std::nothrow) std::uint8_t[nRaw]);
+    const std::size_t nRoom = CHuffmanDeflate::MaxBytes(nRaw);
     band.pData.reset(new (std::nothrow) std::uint8_t[nRoom]);
-    if (!band.pData) return void(deflateEnd(&z));
-    z.next_out = band.pData.get();
-    z.avail_out = uInt(nRoom);
-    bool bOk = true;
-    for (int y = y0; y < y1 && bOk; ++y) {
+    if (!pRaw || !band.pData) return;
+    for (int y = y0; y < y1; ++y) {
         const std::uint8_t* p = img.Row(y); // blue, green, red
-        std::uint8_t* o = vRow.data();
+        std::uint8_t* o = pRaw.get() + nRow * std::size_t(y - y0);
         o[0] = 1;
         std::uint8_t prev[3] = {0, 0, 0};
         for (int x = 0; x < img.iWidth; ++x, p += 3, o += 3) {
@@ -289,23 +289,25 @@ void CompressBand(const CVicImage& img, int y0, int y1, bool bLast, CPngBand& ba
             o[3] = std::uint8_t(b - prev[2]);
             prev[0] = r, prev[1] = g, prev[2] = b;
         }
-        band.uAdler = std::uint32_t(adler32(band.uAdler, vRow.data(), uInt(nRow)));
-        z.next_in = vRow.data();
-        z.avail_in = uInt(nRow);
-        const int iFlush = y + 1 < y1 ? Z_NO_FLUSH : bLast ? Z_FINISH : Z_SYNC_FLUSH;
-        const int rc = deflate(&z, iFlush);
-        bOk = z.avail_in == 0 && (rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR) &&
-              (iFlush != Z_FINISH || rc == Z_STREAM_END);
     }
-    band.nData = nRoom - z.avail_out;
+    // The stream's checksum, in pieces of what zlib takes at once.
+    for (std::size_t i = 0; i < nRaw; i += 1u << 30)
+        band.uAdler = std::uint32_t(
+            adler32(band.uAdler, pRaw.get() + i, uInt(std::min<std::size_t>(nRaw - i, 1u << 30))));
+    CHuffmanDeflate deflate(band.pData.get());
+    for (std::size_t i = 0; i < nRaw; i += PNG_BLOCK_BYTES) {
+        const std::size_t n = std::min(nRaw - i, PNG_BLOCK_BYTES);
+        deflate.Block(pRaw.get() + i, n, bLast && i + n == nRaw);
+    }
+    deflate.EndBytes(bLast);
+    band.nData = deflate.Size();
     // The chunk's checksum here, on every core; the last band's adds the
     // stream's checksum once all are known.
     band.uCrc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
     if (y0 == 0) band.uCrc = std::uint32_t(crc32(band.uCrc, ZLIB_HEADER, 2));
     band.uCrc = std::uint32_t(crc32(band.uCrc, band.pData.get(), uInt(band.nData)));
-    band.nRawBytes = nRow * std::size_t(y1 - y0);
-    deflateEnd(&z);
-    band.bOk = bOk;
+    band.nRawBytes = nRaw;
+    band.bOk = true;
 }
 
 void PutU32(Bytes& out, std::uint32_t u) {
