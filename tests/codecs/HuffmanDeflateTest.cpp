@@ -1,5 +1,5 @@
 // Blocks of literals with their own codes must inflate to the bytes they were
-// made from with zlib, whatever the bytes' spread: one value, every value,
+// made from with zlib, whatever the bytes' spread: one value, every value, runs,
 // counts so skewed that the plain code would be deeper than deflate allows,
 // several blocks in one stream, and none at all.
 #include "imaging/vic/HuffmanDeflate.h"
@@ -58,6 +58,11 @@ TEST(HuffmanDeflate, InflatesToTheSameBytes) {
         b = std::uint8_t((u = u * 1103515245u + 12345u) >> 24);
     for (std::size_t i = 0; i < vAll.size(); ++i)
         vAll[i] = std::uint8_t(i);
+    // Runs of every length around the ones a match can take (3 to 258) and the
+    // shortest one sent as a match (9).
+    Bytes vRuns;
+    for (int nRun : {1, 2, 3, 4, 5, 8, 9, 10, 11, 257, 258, 259, 260, 262, 266, 267, 600, 4, 1})
+        vRuns.insert(vRuns.end(), std::size_t(nRun), std::uint8_t(nRun % 7));
     // Counts growing like Fibonacci's numbers: Huffman's code for them is a
     // chain as deep as there are symbols.
     for (int s = 0, a = 1, b = 1; s < 25; ++s, b = a + b, a = b - a)
@@ -72,7 +77,9 @@ TEST(HuffmanDeflate, InflatesToTheSameBytes) {
         {"one value", {vOne}},
         {"one byte", {Bytes{42}}},
         {"empty", {Bytes{}}},
-        {"several blocks", {vNoise, vOne, Bytes{}, vSkewed, vAll}},
+        {"runs", {vRuns}},
+        {"a run at the end", {Bytes{1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}}},
+        {"several blocks", {vNoise, vOne, Bytes{}, vSkewed, vAll, vRuns}},
     };
     for (const auto& c : cases) {
         Bytes vAllBytes;

@@ -13,7 +13,29 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "bits are stored low byte first");
 
-constexpr int LITERALS = 257; // the 256 bytes and the end of the block
+// The 256 bytes, the end of the block and the 29 match lengths.
+constexpr int END_OF_BLOCK = 256, MAX_LITERALS = 286;
+constexpr std::size_t MAX_MATCH = 258;
+constexpr std::uint16_t MATCH = 0x8000; // a token that is a run, with its length
+
+// For each match length 3..258: its symbol, the length its symbol starts at,
+// and how many extra bits tell the rest.
+struct CLengthCodes {
+    std::uint16_t aSymbol[MAX_MATCH + 1] = {}, aBase[MAX_MATCH + 1] = {};
+    std::uint8_t aExtraBits[MAX_MATCH + 1] = {};
+    constexpr CLengthCodes() {
+        int nLength = 3;
+        for (int iSymbol = 257; iSymbol < 285; ++iSymbol) {
+            const int nExtra = iSymbol < 265 ? 0 : (iSymbol - 261) / 4;
+            const int nBase = nLength;
+            for (int k = 0; k < (1 << nExtra) && nLength < int(MAX_MATCH); ++k, ++nLength)
+                aSymbol[nLength] = std::uint16_t(iSymbol), aBase[nLength] = std::uint16_t(nBase),
+                aExtraBits[nLength] = std::uint8_t(nExtra);
+        }
+        aSymbol[MAX_MATCH] = 285, aBase[MAX_MATCH] = MAX_MATCH, aExtraBits[MAX_MATCH] = 0;
+    }
+};
+constexpr CLengthCodes LENGTHS;
 constexpr int MAX_CODE_BITS = 15, MAX_LENGTH_CODE_BITS = 7;
 // The order in which the lengths of the code-length code are sent.
 constexpr int LENGTH_CODE_ORDER[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
@@ -94,31 +116,48 @@ void CHuffmanDeflate::Spill() {
 }
 
 void CHuffmanDeflate::Block(const std::uint8_t* p, std::size_t n, bool bFinal) {
-    // The literals' counts, in four tables so that repeated bytes do not wait
-    // on each other's increments.
-    std::uint32_t aCounts[4][256] = {};
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        ++aCounts[0][p[i]], ++aCounts[1][p[i + 1]], ++aCounts[2][p[i + 2]], ++aCounts[3][p[i + 3]];
-    for (; i < n; ++i)
-        ++aCounts[0][p[i]];
-    std::uint32_t aCount[LITERALS];
-    for (int b = 0; b < 256; ++b)
-        aCount[b] = aCounts[0][b] + aCounts[1][b] + aCounts[2][b] + aCounts[3][b];
-    aCount[256] = 1;
-    AtLeastTwo(aCount, LITERALS);
-    // The literals' lengths, then two distance codes of one bit: none is used,
-    // and one bit each makes a complete code every decoder takes.
-    std::uint8_t aLen[LITERALS + 2];
-    CodeLengths(aCount, LITERALS, MAX_CODE_BITS, aLen);
-    aLen[LITERALS] = aLen[LITERALS + 1] = 1;
-    std::uint32_t aCode[LITERALS];
-    CanonicalCodes(aLen, LITERALS, aCode);
+    // The block as literals and runs: a byte followed by more of it is sent
+    // once, then the rest as a copy of the byte before (a match at distance
+    // 1), which is all flat parts of filtered rows need.
+    if (m_vTokens.size() < n) m_vTokens.resize(n);
+    std::uint16_t* const pTokens = m_vTokens.data();
+    std::size_t nTokens = 0;
+    std::uint32_t aCount[MAX_LITERALS] = {};
+    for (std::size_t i = 0; i < n;) {
+        const std::uint8_t b = p[i++];
+        ++aCount[b];
+        pTokens[nTokens++] = b;
+        // Only runs of eight or more: shorter ones save little and would slow
+        // every other byte.
+        std::uint64_t uNext;
+        if (i + 8 > n || (std::memcpy(&uNext, p + i, 8), uNext != b * 0x0101010101010101ULL))
+            continue;
+        std::size_t nRun = 8;
+        while (nRun < MAX_MATCH && i + nRun < n && p[i + nRun] == b)
+            ++nRun;
+        ++aCount[LENGTHS.aSymbol[nRun]];
+        pTokens[nTokens++] = static_cast<std::uint16_t>(MATCH | nRun);
+        i += nRun;
+    }
+    aCount[END_OF_BLOCK] = 1;
+    int nLiterals = MAX_LITERALS;
+    while (nLiterals > 257 && !aCount[nLiterals - 1])
+        --nLiterals;
+    AtLeastTwo(aCount, nLiterals);
+    // The literal and length codes' lengths, then two distance codes of one
+    // bit: the first is distance 1, and two make a complete code every
+    // decoder takes.
+    std::uint8_t aLen[MAX_LITERALS + 2] = {};
+    CodeLengths(aCount, nLiterals, MAX_CODE_BITS, aLen);
+    aLen[nLiterals] = aLen[nLiterals + 1] = 1;
+    const int nLengths = nLiterals + 2;
+    std::uint32_t aCode[MAX_LITERALS];
+    CanonicalCodes(aLen, nLiterals, aCode);
 
     // The lengths are sent one by one with a code of their own.
     std::uint32_t aLenCount[19] = {};
-    for (std::uint8_t n8 : aLen)
-        ++aLenCount[n8];
+    for (int k = 0; k < nLengths; ++k)
+        ++aLenCount[aLen[k]];
     AtLeastTwo(aLenCount, 19);
     std::uint8_t aLenLen[19];
     CodeLengths(aLenCount, 19, MAX_LENGTH_CODE_BITS, aLenLen);
@@ -129,29 +168,32 @@ void CHuffmanDeflate::Block(const std::uint8_t* p, std::size_t n, bool bFinal) {
         --nSent;
 
     Put(bFinal ? 1 : 0, 1);
-    Put(2, 2);                        // a block with its own codes
-    Put(LITERALS - 257, 5);           // literal and length codes, less 257
-    Put(2 - 1, 5);                    // distance codes, less 1
-    Put(std::uint32_t(nSent - 4), 4); // code-length codes, less 4
+    Put(2, 2);                              // a block with its own codes
+    Put(std::uint32_t(nLiterals - 257), 5); // literal and length codes, less 257
+    Put(2 - 1, 5);                          // distance codes, less 1
+    Put(std::uint32_t(nSent - 4), 4);       // code-length codes, less 4
     for (int k = 0; k < nSent; ++k)
         Put(aLenLen[LENGTH_CODE_ORDER[k]], 3);
-    for (std::uint8_t n8 : aLen)
-        Put(aLenCode[n8], aLenLen[n8]);
+    for (int k = 0; k < nLengths; ++k)
+        Put(aLenCode[aLen[k]], aLenLen[aLen[k]]);
 
-    // The bytes, two codes of at most 15 bits between spills.
-    std::uint32_t aSymbol[256];
-    for (int b = 0; b < 256; ++b)
-        aSymbol[b] = aCode[b] | std::uint32_t(aLen[b]) << 24;
+    // The tokens: a literal's code, or a length's code and extra bits and the
+    // one-bit code of distance 1; at most 15 + 5 + 1 bits between spills.
     std::uint64_t uBits = m_uBits;
     int nBits = m_nBits;
     std::uint8_t* q = m_p;
-    i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const std::uint32_t s0 = aSymbol[p[i]], s1 = aSymbol[p[i + 1]];
-        uBits |= std::uint64_t(s0 & 0xFFFFFF) << nBits;
-        nBits += int(s0 >> 24);
-        uBits |= std::uint64_t(s1 & 0xFFFFFF) << nBits;
-        nBits += int(s1 >> 24);
+    for (std::size_t k = 0; k < nTokens; ++k) {
+        const std::uint16_t uToken = pTokens[k];
+        if (uToken & MATCH) {
+            const int nRun = uToken & ~MATCH, iSymbol = LENGTHS.aSymbol[nRun];
+            uBits |= std::uint64_t(aCode[iSymbol]) << nBits;
+            nBits += aLen[iSymbol];
+            uBits |= std::uint64_t(nRun - LENGTHS.aBase[nRun]) << nBits;
+            nBits += LENGTHS.aExtraBits[nRun] + 1; // then distance code 0: a zero bit
+        } else {
+            uBits |= std::uint64_t(aCode[uToken]) << nBits;
+            nBits += aLen[uToken];
+        }
         if (nBits >= 32) {
             const auto u = static_cast<std::uint32_t>(uBits);
             std::memcpy(q, &u, 4);
@@ -159,9 +201,7 @@ void CHuffmanDeflate::Block(const std::uint8_t* p, std::size_t n, bool bFinal) {
         }
     }
     m_uBits = uBits, m_nBits = nBits, m_p = q;
-    for (; i < n; ++i)
-        Put(aCode[p[i]], aLen[p[i]]);
-    Put(aCode[256], aLen[256]);
+    Put(aCode[END_OF_BLOCK], aLen[END_OF_BLOCK]);
 }
 
 void CHuffmanDeflate::EndBytes(bool bAfterFinal) {

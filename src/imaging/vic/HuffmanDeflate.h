@@ -1,10 +1,12 @@
-// Deflate blocks of literals only, each with a Huffman code made for its own
-// bytes. No repeats are searched for: on filtered photo rows that costs a few
-// percent of size and saves most of the time a general compressor takes.
+// Deflate blocks, each with Huffman codes made for its own bytes, of literals
+// and runs of one byte. No other repeats are searched for: on filtered photo
+// rows that costs a few percent of size and saves most of the time a general
+// compressor takes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vic::detail {
 
@@ -35,6 +37,7 @@ private:
     int m_nBits = 0;
     std::uint8_t* m_p;
     std::uint8_t* m_pBegin;
+    std::vector<std::uint16_t> m_vTokens; // a block's literals and runs
 };
 
 } // namespace vic::detail
