@@ -81,34 +81,28 @@ std::uint64_t AllOf(int n) {
     return n >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
 }
 
-// The entries of uSet (of n) that can be nearest somewhere in the box of the
+// The entries of uSet that can be nearest somewhere in the box of the
 // given corner and side. The distance is a sum over channels, so its extremes
 // over the box are sums of each channel's extremes: along one, from v to the
 // side lo..hi, max(0, lo - v, v - hi) and max(v - lo, hi - v).
-std::uint64_t CandidatesIn(const CPaletteChannels& pal, int n, std::uint64_t uSet, int r0, int g0,
-                           int b0, int iSide) {
+std::uint64_t CandidatesIn(const CPaletteChannels& pal, std::uint64_t uSet, int r0, int g0, int b0,
+                           int iSide) {
     const int r1 = r0 + iSide - 1, g1 = g0 + iSide - 1, b1 = b0 + iSide - 1;
-    int aLeast[MAX_SET_ENTRIES], iBound = 1 << 30;
-    auto Reach = [&](int i) {
+    int aEntry[MAX_SET_ENTRIES], aLeast[MAX_SET_ENTRIES], n = 0;
+    for (std::uint64_t u = uSet; u; u &= u - 1)
+        aEntry[n++] = std::countr_zero(u);
+    int iBound = 1 << 30;
+    for (int k = 0; k < n; ++k) {
+        const auto i = std::size_t(aEntry[k]);
         const int R = pal.aR[i], G = pal.aG[i], B = pal.aB[i];
-        aLeast[i] = std::max({0, r0 - R, R - r1}) + 2 * std::max({0, g0 - G, G - g1}) +
+        aLeast[k] = std::max({0, r0 - R, R - r1}) + 2 * std::max({0, g0 - G, G - g1}) +
                     std::max({0, b0 - B, B - b1});
         iBound = std::min(iBound, std::max(R - r0, r1 - R) + 2 * std::max(G - g0, g1 - G) +
                                       std::max(B - b0, b1 - B));
-    };
-    std::uint64_t uKept = 0;
-    if (uSet == AllOf(n)) {
-        // A whole palette: straight through, which the compiler runs in vectors.
-        for (int i = 0; i < n; ++i)
-            Reach(i);
-        for (int i = 0; i < n; ++i)
-            uKept |= std::uint64_t(aLeast[i] <= iBound) << i;
-        return uKept;
     }
-    for (std::uint64_t u = uSet; u; u &= u - 1)
-        Reach(std::countr_zero(u));
-    for (std::uint64_t u = uSet; u; u &= u - 1)
-        if (aLeast[std::countr_zero(u)] <= iBound) uKept |= u & -u;
+    std::uint64_t uKept = 0;
+    for (int k = 0; k < n; ++k)
+        if (aLeast[k] <= iBound) uKept |= std::uint64_t(1) << aEntry[k];
     return uKept;
 }
 
@@ -132,7 +126,7 @@ std::uint64_t CNearestColourCache::CellSet(std::size_t iCell) {
     std::atomic_ref<std::uint64_t> cell(m_vCells[iCell]);
     std::uint64_t uSet = cell.load(std::memory_order_relaxed);
     if (!uSet) {
-        uSet = CandidatesIn(m_channels, m_n, AllOf(m_n), int(iCell >> 10) * 8,
+        uSet = CandidatesIn(m_channels, AllOf(m_n), int(iCell >> 10) * 8,
                             int((iCell >> 5) & 31) * 8, int(iCell & 31) * 8, 8);
         cell.store(uSet, std::memory_order_relaxed);
     }
@@ -153,7 +147,7 @@ int CNearestColourCache::Slow(std::size_t iPart, int r, int g, int b) {
         return i;
     }
     if (part.load(std::memory_order_relaxed) == PART_SEVERAL) return Search(uSet, r, g, b);
-    const std::uint64_t uKept = CandidatesIn(m_channels, m_n, uSet, r & ~1, g & ~1, b & ~1, 2);
+    const std::uint64_t uKept = CandidatesIn(m_channels, uSet, r & ~1, g & ~1, b & ~1, 2);
     if (uKept & (uKept - 1)) {
         part.store(PART_SEVERAL, std::memory_order_relaxed);
         return Search(uKept, r, g, b);
