@@ -77,7 +77,6 @@ bool CBanya::Apply(FilterContext& ctx) {
     const SIZE sz = src.Size();
     const int w = sz.cx, h = sz.cy;
     const int W = dst.Width(), H = dst.Height();
-    const double D = std::hypot(double(W), double(H));
     SetPercent(ctx.progress, 0, 10, 0, "Preparing paper...");
     CFieldHold ff;
     ff.pFF = CreateForceField(&src, ctx.hsv, ctx.progress);

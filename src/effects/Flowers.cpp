@@ -83,7 +83,7 @@ bool CFlowers::Apply(FilterContext& ctx) {
     CDADC& dst = *ctx.pdcFil;
     const int aa = ctx.GetAALevel();
     const SIZE sz = src.Size();
-    const int W = dst.Width(), H = dst.Height();
+    const int H = dst.Height();
 
     SetPercent(ctx.progress, 0, 10, 0, "Planting...");
     std::vector<std::uint8_t> vField;
