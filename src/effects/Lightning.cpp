@@ -182,10 +182,10 @@ bool CLightning::Apply(FilterContext& ctx) {
             // The halo is blurred anyway: points a sixth of its width apart
             // spare the wide capsules from painting each other over.
             vGlow.clear();
-            for (const gdi::CPointF& q : vPath)
-                if (vGlow.empty() || &q == &vPath.back() ||
-                    std::hypot(q.x - vGlow.back().x, q.y - vGlow.back().y) >= dWidth)
-                    vGlow.push_back(q);
+            for (const gdi::CPointF& pt : vPath)
+                if (vGlow.empty() || &pt == &vPath.back() ||
+                    std::hypot(pt.x - vGlow.back().x, pt.y - vGlow.back().y) >= dWidth)
+                    vGlow.push_back(pt);
             glow.AddStroke(vGlow, 6 * dWidth, int(255 * std::pow(0.6, bolt.iGen)));
             vAll.insert(vAll.end(), vPath.begin(), vPath.end());
             vPaths.push_back({vAll.size(), bolt.iGen});

@@ -161,10 +161,10 @@ bool CRorschach::Apply(FilterContext& ctx) {
         ++i;
         const double r = std::max(0.5 * aa, RandomReal(0.15, 0.6) * dUnit);
         // Thrown out over the paper, away from the ink (up the map's slope).
-        auto at = [&](int xx, int yy) {
+        auto mapAt = [&](int xx, int yy) {
             return vB[std::size_t(std::clamp(yy, 0, h - 1)) * w + std::clamp(xx, 0, w - 1)];
         };
-        const double gx = at(x + 1, y) - at(x - 1, y), gy = at(x, y + 1) - at(x, y - 1);
+        const double gx = mapAt(x + 1, y) - mapAt(x - 1, y), gy = mapAt(x, y + 1) - mapAt(x, y - 1);
         const double g = std::max(1e-6, std::hypot(gx, gy));
         const double dThrow = RandomReal(0.2, 2.5) * dUnit;
         const int cx = int(std::lround(x * aa + aa / 2.0 + gx / g * dThrow));

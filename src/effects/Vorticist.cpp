@@ -138,8 +138,7 @@ void Triangulate(std::vector<CPointF> poly, std::vector<CTri>& vOut) {
 // The part of the polygon where lo <= p . n < hi.
 void ClipSlab(const CContour& in, double nx, double ny, double lo, double hi, CContour& out) {
     CContour tmp;
-    auto clip = [](const CContour& src, double nx, double ny, double c, double sign,
-                   CContour& dst) {
+    auto clip = [nx, ny](const CContour& src, double c, double sign, CContour& dst) {
         dst.clear();
         for (std::size_t i = 0; i < src.size(); ++i) {
             const CPointF a = src[i], b = src[(i + 1) % src.size()];
@@ -152,8 +151,8 @@ void ClipSlab(const CContour& in, double nx, double ny, double lo, double hi, CC
             }
         }
     };
-    clip(in, nx, ny, lo, 1, tmp);
-    clip(tmp, nx, ny, hi, -1, out);
+    clip(in, lo, 1, tmp);
+    clip(tmp, hi, -1, out);
 }
 
 COLORREF Saturated(const double rgb[3], double f) {
