@@ -180,7 +180,9 @@ bool PaintDotRows(CDADC& dst, const CEdgeMarks& marks, int aa, const CDotShape& 
     std::atomic<int> nRowsDone{0};
     std::atomic<bool> bAborted{false};
     ForEachRowBand(H, [&](int Y0, int Y1) {
-        const std::uint8_t b = GetBValue(col), g = GetGValue(col), rr = GetRValue(col);
+        // The colour's bytes and a fourth the next pixel of a run overwrites.
+        const std::uint32_t uBGRX = GetBValue(col) | std::uint32_t(GetGValue(col)) << 8 |
+                                    std::uint32_t(GetRValue(col)) << 16;
         // The marks of the map rows in reach, as bit rows in output columns,
         // in a ring: each map row is read once per band.
         const int nRing = 2 * r / aa + 2;
@@ -246,8 +248,9 @@ bool PaintDotRows(CDADC& dst, const CEdgeMarks& marks, int aa, const CDotShape& 
                         const int s = std::countr_zero(u);
                         const int e = s + std::countr_zero(~(u >> s));
                         std::uint8_t* q = pRow + std::size_t(X + s) * 3;
-                        for (int i = s; i < e; ++i, q += 3)
-                            q[0] = b, q[1] = g, q[2] = rr;
+                        for (int i = s; i < e - 1; ++i, q += 3)
+                            std::memcpy(q, &uBGRX, 4);
+                        std::memcpy(q, &uBGRX, 3);
                         u = e < 64 ? u & ~((std::uint64_t(2) << (e - 1)) - 1) : 0;
                     }
                     X += nHere;
