@@ -48,11 +48,13 @@ bool CInfraRed::Apply(FilterContext& ctx) {
     SetPercent(ctx.progress, 0, 5, 100, "Instrument warm up...");
     // Always closeness to pure green, whatever the specification selects.
     const CHsvSelection green(135.0, 1.0, 1.0);
-    std::uint8_t* pFF = CreateForceField(&src, green, ctx.progress);
+    std::uint8_t aStretch[256];
+    std::uint8_t* pFF = CreateForceField(&src, green, ctx.progress, aStretch);
     if (!pFF) return false;
+    // Each map value through the map's last stretch, then to its colour.
     COLORREF table[256];
     for (int v = 0; v < 256; ++v)
-        table[v] = MixColours(v / 255.0, m_colBlueSky, m_colGreenLeaves);
+        table[v] = MixColours(aStretch[v] / 255.0, m_colBlueSky, m_colGreenLeaves);
     PaintFieldThroughTable(*ctx.pdcFil, pFF, src.Size(), ctx.GetAALevel(), table, ctx, 20, 100,
                            "I can see something!.......");
     SetPercent(ctx.progress, 0, 10, 101, "");

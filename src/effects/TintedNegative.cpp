@@ -48,11 +48,13 @@ void CTintedNegative::AutoChoose(CHsvSelection&, SIZE) {
 bool CTintedNegative::Apply(FilterContext& ctx) {
     const CDADC& src = *ctx.pdcIn;
     // The effect's own selection, not the specification's.
-    std::uint8_t* pFF = CreateForceField(&src, m_Hsv, ctx.progress);
+    std::uint8_t aStretch[256];
+    std::uint8_t* pFF = CreateForceField(&src, m_Hsv, ctx.progress, aStretch);
     if (!pFF) return false;
+    // Each map value through the map's last stretch, then to its colour.
     COLORREF table[256];
     for (int v = 0; v < 256; ++v)
-        table[v] = MixColours(v / 255.0, RGB(0, 0, 0), m_colTint);
+        table[v] = MixColours(aStretch[v] / 255.0, RGB(0, 0, 0), m_colTint);
     PaintFieldThroughTable(*ctx.pdcFil, pFF, src.Size(), ctx.GetAALevel(), table, ctx, 20, 100,
                            "I can see something!.......");
     ReleaseForceFieldRam(pFF);

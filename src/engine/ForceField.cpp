@@ -424,6 +424,19 @@ std::uint8_t* CreateBlankForceField(SIZE sz) {
 
 std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
                                CRenderContext* pProgress) {
+    std::uint8_t aStretch[256];
+    std::uint8_t* pFF = CreateForceField(pDC, hsv, pProgress, aStretch);
+    bool bSame = true;
+    for (int v = 0; v < 256; ++v)
+        bSame = bSame && aStretch[v] == v;
+    if (pFF && !bSame) MapThrough(pFF, Pixels(pDC->Size()), aStretch);
+    return pFF;
+}
+
+std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
+                               CRenderContext* pProgress, std::uint8_t (&aStretch)[256]) {
+    for (int v = 0; v < 256; ++v)
+        aStretch[v] = static_cast<std::uint8_t>(v);
     if (!pDC || !pDC->IsValid()) {
         ZLog(LOG_PENDING, "CreateForceField:pDC == NULL");
         return nullptr;
@@ -481,7 +494,7 @@ std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
     else if (iSmooth == -1)
         DiffForceField(pFF, sz, hsv.Invert(), pProgress);
     else
-        NormaliseForceField(pFF, sz, iLow, iHigh == iLow ? iLow + 1 : iHigh);
+        NormaliseTable(iLow, iHigh == iLow ? iLow + 1 : iHigh, aStretch);
 
     if (Aborted(pProgress)) {
         if (pFF) ReleaseForceFieldRam(pFF);

@@ -58,6 +58,12 @@ std::uint8_t* CreateBlankForceField(SIZE sz);
 // gives all zeros. nullptr on failure or abort; the caller releases the map.
 std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
                                CRenderContext* pProgress = nullptr);
+// The same map for a caller that reads it through a table of its own: the
+// last stretch to 0..255 may be left to the caller, the map's value v then
+// standing for aStretch[v] (all values stand for themselves otherwise). One
+// pass over the map fewer.
+std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
+                               CRenderContext* pProgress, std::uint8_t (&aStretch)[256]);
 
 // v becomes (v - low) * 255 / (high - low); nothing happens when high <= low.
 void NormaliseForceField(std::uint8_t* pFF, SIZE sz, int iLow, int iHigh);

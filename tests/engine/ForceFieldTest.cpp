@@ -171,6 +171,35 @@ TEST_F(ForceFieldTest, UniformImagesGiveAllZerosWhateverTheSelection) {
     }
 }
 
+// A map whose last stretch is left to its caller reads, through that stretch,
+// as the finished map, for every kind of selection and smoothing and for a
+// uniform picture.
+TEST_F(ForceFieldTest, StretchLeftToTheCallerGivesTheSameMap) {
+    auto pNoise = NoiseSurface(13, 11, 5);
+    const CDADC flat(9, 6, RGB(90, 90, 90));
+    struct Case {
+        const CDADC* pImg;
+        double sat;
+        int smooth;
+    };
+    for (const Case c :
+         {Case{pNoise.get(), 0.0, 0}, Case{pNoise.get(), 0.7, 1}, Case{pNoise.get(), 0.7, 3},
+          Case{pNoise.get(), 0.0, -1}, Case{&flat, 0.5, 0}}) {
+        CHsvSelection hsv(200.0, c.sat, 0.8);
+        hsv.SetSmooth(c.smooth);
+        std::uint8_t* pDone = CreateForceField(c.pImg, hsv);
+        std::uint8_t aStretch[256];
+        std::uint8_t* pLeft = CreateForceField(c.pImg, hsv, nullptr, aStretch);
+        ASSERT_NE(pDone, nullptr);
+        ASSERT_NE(pLeft, nullptr);
+        const SIZE sz = c.pImg->Size();
+        for (int i = 0; i < sz.cx * sz.cy; ++i)
+            ASSERT_EQ(aStretch[pLeft[i]], pDone[i]) << "smooth " << c.smooth << " at " << i;
+        ReleaseForceFieldRam(pDone);
+        ReleaseForceFieldRam(pLeft);
+    }
+}
+
 TEST_F(ForceFieldTest, BrightnessIsStretchedToTheFullRange) {
     CDADC img(4, 3, RGB(30, 30, 30));
     img.GetDC()->SetPixel(0, 0, RGB(10, 10, 10));
