@@ -53,12 +53,15 @@ COLORREF WobbleColor(COLORREF col, double dAmount) {
 
 namespace {
 
+// |dR| + 2|dG| + |dB|.
+int Distance(int r, int g, int b, COLORREF c) {
+    return std::abs(r - GetRValue(c)) + 2 * std::abs(g - GetGValue(c)) + std::abs(b - GetBValue(c));
+}
+
 int SearchPalette(int r, int g, int b, const COLORREF* pPalette, int n) {
     int iBest = 0, iBestDist = 255000;
     for (int i = 0; i < n; ++i) {
-        const COLORREF c = pPalette[i];
-        const int d = std::abs(r - GetRValue(c)) + 2 * std::abs(g - GetGValue(c)) +
-                      std::abs(b - GetBValue(c));
+        const int d = Distance(r, g, b, pPalette[i]);
         if (d < iBestDist) iBestDist = d, iBest = i;
     }
     return iBest;
@@ -158,7 +161,6 @@ int CNearestColourCache::Slow(std::size_t iPart, int r, int g, int b) {
 }
 
 void CNearestColourCache::IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t* pOut) {
-    std::uint8_t* const pParts = m_pParts;
     static const auto aParts = [] {
         std::array<std::array<std::uint32_t, 256>, 3> a{};
         for (std::uint32_t v = 0; v < 256; ++v) {
@@ -170,12 +172,8 @@ void CNearestColourCache::IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t
     }();
     for (int x = 0; x < n; ++x, pBGR += 3) {
         const std::uint32_t b = pBGR[0], g = pBGR[1], r = pBGR[2];
-        const std::size_t iPart = aParts[0][b] | aParts[1][g] | aParts[2][r];
-        const std::uint8_t uPart =
-            std::atomic_ref<std::uint8_t>(pParts[iPart]).load(std::memory_order_relaxed);
-        pOut[x] = std::uint8_t(uPart - 1) < PART_SEVERAL - 1
-                      ? uPart - 1
-                      : static_cast<std::uint8_t>(Slow(iPart, int(r), int(g), int(b)));
+        pOut[x] = static_cast<std::uint8_t>(
+            Lookup(aParts[0][b] | aParts[1][g] | aParts[2][r], int(r), int(g), int(b)));
     }
 }
 
@@ -183,9 +181,7 @@ int CNearestColourCache::Search(std::uint64_t uSet, int r, int g, int b) const {
     int iBest = 0, iBestDist = 1 << 30;
     for (; uSet; uSet &= uSet - 1) {
         const int i = std::countr_zero(uSet);
-        const COLORREF c = m_pPalette[i];
-        const int d = std::abs(r - GetRValue(c)) + 2 * std::abs(g - GetGValue(c)) +
-                      std::abs(b - GetBValue(c));
+        const int d = Distance(r, g, b, m_pPalette[i]);
         if (d < iBestDist) iBestDist = d, iBest = i;
     }
     return iBest;

@@ -54,10 +54,7 @@ public:
 
     // The palette index of the nearest entry.
     int NearestIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        const std::size_t iPart = PartOf(r, g, b);
-        const std::uint8_t uPart =
-            std::atomic_ref<std::uint8_t>(m_pParts[iPart]).load(std::memory_order_relaxed);
-        return std::uint8_t(uPart - 1) < PART_SEVERAL - 1 ? uPart - 1 : Slow(iPart, r, g, b);
+        return Lookup(PartOf(r, g, b), r, g, b);
     }
     COLORREF Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         return m_pPalette[NearestIndex(r, g, b)];
@@ -73,6 +70,12 @@ private:
         const std::size_t iCell =
             (std::size_t(r >> 3) << 10) | (std::size_t(g >> 3) << 5) | (b >> 3);
         return iCell << 6 | ((r >> 1) & 3) << 4 | ((g >> 1) & 3) << 2 | ((b >> 1) & 3);
+    }
+    // A part's one entry, else the slow way.
+    int Lookup(std::size_t iPart, int r, int g, int b) {
+        const std::uint8_t uPart =
+            std::atomic_ref<std::uint8_t>(m_pParts[iPart]).load(std::memory_order_relaxed);
+        return std::uint8_t(uPart - 1) < PART_SEVERAL - 1 ? uPart - 1 : Slow(iPart, r, g, b);
     }
     int Slow(std::size_t iPart, int r, int g, int b);
     std::uint64_t CellSet(std::size_t iCell);

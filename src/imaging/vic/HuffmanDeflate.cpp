@@ -105,14 +105,17 @@ void CanonicalCodes(const std::uint8_t* pLen, int n, std::uint32_t* pCode) {
     }
 }
 
+// The low 32 of the pending bits out as four bytes.
+void SpillWord(std::uint64_t& uBits, int& nBits, std::uint8_t*& q) {
+    const auto u = static_cast<std::uint32_t>(uBits);
+    std::memcpy(q, &u, 4);
+    q += 4, uBits >>= 32, nBits -= 32;
+}
+
 } // namespace
 
 void CHuffmanDeflate::Spill() {
-    const auto u = static_cast<std::uint32_t>(m_uBits);
-    std::memcpy(m_p, &u, 4);
-    m_p += 4;
-    m_uBits >>= 32;
-    m_nBits -= 32;
+    SpillWord(m_uBits, m_nBits, m_p);
 }
 
 void CHuffmanDeflate::Block(const std::uint8_t* p, std::size_t n, bool bFinal) {
@@ -194,11 +197,7 @@ void CHuffmanDeflate::Block(const std::uint8_t* p, std::size_t n, bool bFinal) {
             uBits |= std::uint64_t(aCode[uToken]) << nBits;
             nBits += aLen[uToken];
         }
-        if (nBits >= 32) {
-            const auto u = static_cast<std::uint32_t>(uBits);
-            std::memcpy(q, &u, 4);
-            q += 4, uBits >>= 32, nBits -= 32;
-        }
+        if (nBits >= 32) SpillWord(uBits, nBits, q);
     }
     m_uBits = uBits, m_nBits = nBits, m_p = q;
     Put(aCode[END_OF_BLOCK], aLen[END_OF_BLOCK]);
