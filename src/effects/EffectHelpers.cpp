@@ -76,7 +76,7 @@ COLORREF NearestPaletteColour(COLORREF col, const COLORREF* pPalette, int n) {
 
 namespace {
 
-constexpr int CELLS = 32 * 32 * 32, PARTS = CELLS * 64;
+constexpr std::size_t CELLS = 32 * 32 * 32;
 constexpr int MAX_SET_ENTRIES = 64; // one bit each in a cell's set
 
 // The first n entries, n <= 64.
@@ -109,82 +109,131 @@ std::uint64_t CandidatesIn(const CPaletteChannels& pal, std::uint64_t uSet, int 
     return uKept;
 }
 
+// Eight distances at a time: the most is 255 + 2 * 255 + 255.
+using CDistances = std::int16_t __attribute__((vector_size(16)));
+
+// The answers for the 8 x 8 x 8 colours from (r0, g0, b0), red slowest and
+// blue fastest, among the entries of uSet: per row of eight blues, each entry
+// in palette order replaces the best so far only when nearer.
+void FillBlock(const CPaletteChannels& pal, std::uint64_t uSet, int r0, int g0, int b0,
+               std::uint8_t* pBlock) {
+    struct CEntry {
+        std::int16_t iIndex;
+        std::int16_t aR[8], aG[8];
+        CDistances blue;
+    } aEntries[MAX_SET_ENTRIES];
+    int n = 0;
+    for (std::uint64_t u = uSet; u; u &= u - 1, ++n) {
+        const auto i = std::size_t(std::countr_zero(u));
+        CEntry& e = aEntries[n];
+        e.iIndex = std::int16_t(i);
+        for (int k = 0; k < 8; ++k) {
+            e.aR[k] = std::int16_t(std::abs(r0 + k - pal.aR[i]));
+            e.aG[k] = std::int16_t(2 * std::abs(g0 + k - pal.aG[i]));
+            e.blue[k] = std::int16_t(std::abs(b0 + k - pal.aB[i]));
+        }
+    }
+    for (int r = 0; r < 8; ++r)
+        for (int g = 0; g < 8; ++g, pBlock += 8) {
+            CDistances best = CDistances{} + std::int16_t(0x7FFF), index = CDistances{};
+            for (int k = 0; k < n; ++k) {
+                const CEntry& e = aEntries[k];
+                const CDistances d = e.blue + std::int16_t(e.aR[r] + e.aG[g]);
+                const auto nearer = d < best;
+                best = nearer ? d : best;
+                index = nearer ? CDistances{} + e.iIndex : index;
+            }
+            for (int k = 0; k < 8; ++k)
+                pBlock[k] = static_cast<std::uint8_t>(index[k]);
+        }
+}
+
+// Blocks: UNKNOWN's, then one per entry, then room for every cell's own.
+std::size_t BlocksBytes(int n) {
+    return (1 + std::size_t(n) + CELLS) * 512;
+}
+
 } // namespace
 
 CNearestColourCache::CNearestColourCache(const COLORREF* pPalette, int n)
-    : m_pPalette(pPalette), m_n(std::max(n, 1)), m_vCells(std::size_t(CELLS), 0),
-      m_pParts(static_cast<std::uint8_t*>(AllocateSparseZeroed(PARTS))) {
-    if (!m_pParts) throw std::bad_alloc();
+    : m_pPalette(pPalette), m_n(std::clamp(n, 1, int(UNKNOWN))),
+      m_pBlockOf(static_cast<std::uint32_t*>(AllocateSparseZeroed(CELLS * 4))),
+      m_pBlocks(static_cast<std::uint8_t*>(AllocateSparseZeroed(BlocksBytes(m_n)))),
+      m_uNextBlock((1 + std::uint32_t(m_n)) * BLOCK) {
+    if (!m_pBlockOf || !m_pBlocks) {
+        FreeSparse(m_pBlockOf, CELLS * 4);
+        FreeSparse(m_pBlocks, BlocksBytes(m_n));
+        throw std::bad_alloc();
+    }
     for (int i = 0; i < std::min(m_n, MAX_SET_ENTRIES); ++i)
         m_channels.aR[std::size_t(i)] = GetRValue(pPalette[i]),
         m_channels.aG[std::size_t(i)] = GetGValue(pPalette[i]),
         m_channels.aB[std::size_t(i)] = GetBValue(pPalette[i]);
+    // Cells not made yet lead to block 0.
+    std::memset(m_pBlocks, UNKNOWN, BLOCK);
+    if (m_n <= MAX_SET_ENTRIES)
+        for (int i = 0; i < m_n; ++i)
+            std::memset(m_pBlocks + (1 + i) * BLOCK, i, BLOCK);
 }
 
 CNearestColourCache::~CNearestColourCache() {
-    FreeSparse(m_pParts, PARTS);
+    FreeSparse(m_pBlockOf, CELLS * 4);
+    FreeSparse(m_pBlocks, BlocksBytes(m_n));
 }
 
-std::uint64_t CNearestColourCache::CellSet(std::size_t iCell) {
-    std::atomic_ref<std::uint64_t> cell(m_vCells[iCell]);
-    std::uint64_t uSet = cell.load(std::memory_order_relaxed);
-    if (!uSet) {
-        uSet = CandidatesIn(m_channels, AllOf(m_n), int(iCell >> 10) * 8,
-                            int((iCell >> 5) & 31) * 8, int(iCell & 31) * 8, 8);
-        cell.store(uSet, std::memory_order_relaxed);
+int CNearestColourCache::Make(std::uint32_t uKey) {
+    const std::uint32_t iCell = uKey >> 9;
+    const int r0 = int(iCell >> 10) * 8, g0 = int((iCell >> 5) & 31) * 8, b0 = int(iCell & 31) * 8;
+    std::uint32_t uBlock;
+    if (m_n > MAX_SET_ENTRIES) {
+        uBlock = m_uNextBlock.fetch_add(BLOCK, std::memory_order_relaxed);
+        std::uint8_t* p = m_pBlocks + uBlock;
+        for (int r = r0; r < r0 + 8; ++r)
+            for (int g = g0; g < g0 + 8; ++g)
+                for (int b = b0; b < b0 + 8; ++b)
+                    *p++ = static_cast<std::uint8_t>(SearchPalette(r, g, b, m_pPalette, m_n));
+    } else {
+        const std::uint64_t uSet = CandidatesIn(m_channels, AllOf(m_n), r0, g0, b0, 8);
+        if (!(uSet & (uSet - 1))) {
+            uBlock = (1 + std::uint32_t(std::countr_zero(uSet))) * BLOCK;
+        } else {
+            uBlock = m_uNextBlock.fetch_add(BLOCK, std::memory_order_relaxed);
+            FillBlock(m_channels, uSet, r0, g0, b0, m_pBlocks + uBlock);
+        }
     }
-    return uSet;
-}
-
-int CNearestColourCache::Slow(std::size_t iPart, int r, int g, int b) {
-    if (m_n > MAX_SET_ENTRIES) return SearchPalette(r, g, b, m_pPalette, m_n);
-    std::atomic_ref<std::uint8_t> part(m_pParts[iPart]);
-    const std::uint64_t uSet = CellSet(iPart >> 6);
-    if (!(uSet & (uSet - 1))) {
-        // One entry for the whole cell: all its parts at once.
-        const int i = std::countr_zero(uSet);
-        std::uint8_t* pCell = m_pParts + (iPart & ~std::size_t(63));
-        for (int k = 0; k < 64; ++k)
-            std::atomic_ref<std::uint8_t>(pCell[k]).store(static_cast<std::uint8_t>(i + 1),
-                                                          std::memory_order_relaxed);
-        return i;
-    }
-    if (part.load(std::memory_order_relaxed) == PART_SEVERAL) return Search(uSet, r, g, b);
-    const std::uint64_t uKept = CandidatesIn(m_channels, uSet, r & ~1, g & ~1, b & ~1, 2);
-    if (uKept & (uKept - 1)) {
-        part.store(PART_SEVERAL, std::memory_order_relaxed);
-        return Search(uKept, r, g, b);
-    }
-    const int i = std::countr_zero(uKept);
-    part.store(static_cast<std::uint8_t>(i + 1), std::memory_order_relaxed);
-    return i;
+    std::atomic_ref<std::uint32_t>(m_pBlockOf[iCell]).store(uBlock, std::memory_order_release);
+    return m_pBlocks[uBlock | (uKey & (BLOCK - 1))];
 }
 
 void CNearestColourCache::IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t* pOut) {
-    static const auto aParts = [] {
+    static const auto aKeys = [] {
         std::array<std::array<std::uint32_t, 256>, 3> a{};
         for (std::uint32_t v = 0; v < 256; ++v) {
-            a[0][v] = std::uint32_t(PartOf(0, 0, v));
-            a[1][v] = std::uint32_t(PartOf(0, v, 0));
-            a[2][v] = std::uint32_t(PartOf(v, 0, 0));
+            a[0][v] = KeyOf(0, 0, v);
+            a[1][v] = KeyOf(0, v, 0);
+            a[2][v] = KeyOf(v, 0, 0);
         }
         return a;
     }();
-    for (int x = 0; x < n; ++x, pBGR += 3) {
-        const std::uint32_t b = pBGR[0], g = pBGR[1], r = pBGR[2];
-        pOut[x] = static_cast<std::uint8_t>(
-            Lookup(aParts[0][b] | aParts[1][g] | aParts[2][r], int(r), int(g), int(b)));
+    // Locals, which stores of bytes cannot change. A pixel's three bytes are
+    // one load, but the last pixel's, which may end its buffer.
+    std::uint32_t* const pBlockOf = m_pBlockOf;
+    const std::uint8_t* const pBlocks = m_pBlocks;
+    auto index = [&](std::uint32_t uBGR) {
+        const std::uint32_t uKey =
+            aKeys[0][uBGR & 0xFF] | aKeys[1][(uBGR >> 8) & 0xFF] | aKeys[2][(uBGR >> 16) & 0xFF];
+        const std::uint32_t uBlock =
+            std::atomic_ref<std::uint32_t>(pBlockOf[uKey >> 9]).load(std::memory_order_acquire);
+        const std::uint8_t i = pBlocks[uBlock | (uKey & (BLOCK - 1))];
+        return i != UNKNOWN ? i : static_cast<std::uint8_t>(Make(uKey));
+    };
+    if (n < 1) return;
+    for (int x = 0; x < n - 1; ++x, pBGR += 3) {
+        std::uint32_t uBGR;
+        std::memcpy(&uBGR, pBGR, 4);
+        pOut[x] = index(uBGR);
     }
-}
-
-int CNearestColourCache::Search(std::uint64_t uSet, int r, int g, int b) const {
-    int iBest = 0, iBestDist = 1 << 30;
-    for (; uSet; uSet &= uSet - 1) {
-        const int i = std::countr_zero(uSet);
-        const int d = Distance(r, g, b, m_pPalette[i]);
-        if (d < iBestDist) iBestDist = d, iBest = i;
-    }
-    return iBest;
+    pOut[n - 1] = index(pBGR[0] | std::uint32_t(pBGR[1]) << 8 | std::uint32_t(pBGR[2]) << 16);
 }
 
 COLORREF LiftedColour(COLORREF c, double dFloor) {

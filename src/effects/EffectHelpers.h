@@ -36,15 +36,15 @@ struct CPaletteChannels {
     std::array<int, 64> aR{}, aG{}, aB{};
 };
 
-// The same answers as NearestPaletteColour for one palette, without searching
-// the whole palette per pixel. A cell of colours keeps the set of entries that
-// can be nearest anywhere in it: an entry whose least distance to the cell
-// exceeds another's greatest cannot. Cells of 8 x 8 x 8 have their sets; each
-// of their 2 x 2 x 2 parts keeps its one entry, or that it has several, which
-// a pixel then searches in palette order so that ties still go to the
-// earliest. Both are made when a colour in them is first asked for. Bands of
-// rows on several threads may share one: a part made twice at once is written
-// twice with the same answer.
+// The same answers as NearestPaletteColour for one palette of up to 255
+// entries, without searching the palette per pixel. Colours fall in cells of
+// 8 x 8 x 8. A cell is made when a colour in it is first asked for: the
+// entries that can be nearest anywhere in it are found (an entry whose least
+// distance to the cell exceeds another's greatest cannot be); a cell with one
+// such entry answers it for all its colours, and a cell with several gets a
+// block of its 512 colours' answers, searched in palette order so that ties
+// still go to the earliest. Bands of rows on several threads may share one: a
+// cell made twice at once is made twice the same.
 class CNearestColourCache {
 public:
     CNearestColourCache(const COLORREF* pPalette, int n); // throws std::bad_alloc
@@ -54,7 +54,9 @@ public:
 
     // The palette index of the nearest entry.
     int NearestIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        return Lookup(PartOf(r, g, b), r, g, b);
+        const std::uint32_t uKey = KeyOf(r, g, b);
+        const std::uint8_t i = Answer(uKey);
+        return i != UNKNOWN ? i : Make(uKey);
     }
     COLORREF Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         return m_pPalette[NearestIndex(r, g, b)];
@@ -63,29 +65,28 @@ public:
     void IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t* pOut);
 
 private:
-    // A part's byte: 0 not made yet, 1 + its entry, or PART_SEVERAL.
-    static constexpr std::uint8_t PART_SEVERAL = 0xFF;
-    // The parts of a cell are 64 bytes in a row.
-    static std::size_t PartOf(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-        const std::size_t iCell =
-            (std::size_t(r >> 3) << 10) | (std::size_t(g >> 3) << 5) | (b >> 3);
-        return iCell << 6 | ((r >> 1) & 3) << 4 | ((g >> 1) & 3) << 2 | ((b >> 1) & 3);
+    static constexpr std::uint8_t UNKNOWN = 0xFF;
+    static constexpr std::uint32_t BLOCK = 512;
+    // A colour's cell above the nine bits of its place in the cell.
+    static std::uint32_t KeyOf(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return (r >> 3) << 19 | (g >> 3) << 14 | (b >> 3) << 9 | (r & 7) << 6 | (g & 7) << 3 |
+               (b & 7);
     }
-    // A part's one entry, else the slow way.
-    int Lookup(std::size_t iPart, int r, int g, int b) {
-        const std::uint8_t uPart =
-            std::atomic_ref<std::uint8_t>(m_pParts[iPart]).load(std::memory_order_relaxed);
-        return std::uint8_t(uPart - 1) < PART_SEVERAL - 1 ? uPart - 1 : Slow(iPart, r, g, b);
+    // Every cell leads to a block: its own, one of an entry repeated, or one
+    // of UNKNOWN while it is not made.
+    std::uint8_t Answer(std::uint32_t uKey) {
+        const std::uint32_t uBlock =
+            std::atomic_ref<std::uint32_t>(m_pBlockOf[uKey >> 9]).load(std::memory_order_acquire);
+        return m_pBlocks[uBlock | (uKey & (BLOCK - 1))];
     }
-    int Slow(std::size_t iPart, int r, int g, int b);
-    std::uint64_t CellSet(std::size_t iCell);
-    int Search(std::uint64_t uSet, int r, int g, int b) const;
+    int Make(std::uint32_t uKey);
 
     const COLORREF* m_pPalette;
     int m_n;
     CPaletteChannels m_channels;
-    std::vector<std::uint64_t> m_vCells; // per cell its entries, one bit each; 0 not made yet
-    std::uint8_t* m_pParts;              // zero pages until a picture's colours reach them
+    std::uint32_t* m_pBlockOf;               // per cell the offset of its block
+    std::uint8_t* m_pBlocks;                 // UNKNOWN's, the entries', then the cells'
+    std::atomic<std::uint32_t> m_uNextBlock; // offset of the next cell's block
 };
 
 // Writes one source-size pixel into an output drawn at the anti-alias level:

@@ -79,9 +79,9 @@ TEST(EffectHelpers, NearestPaletteColourCountsGreenDouble) {
     EXPECT_EQ(NearestPaletteColour(RGB(5, 0, 5), aTie, 2), aTie[0]); // the earlier wins
 }
 
-// The table's cells and parts give the plain search's answers, ties to the
+// The table's cells and blocks give the plain search's answers, ties to the
 // earliest included, for palettes of many kinds and every colour of a lattice
-// that crosses each cell's and part's sides.
+// that crosses each cell's sides.
 TEST(EffectHelpers, NearestColourCacheAgreesWithThePlainSearch) {
     std::vector<COLORREF> vRandom(70), vClose(36), vTies;
     SeedRandom(7);
@@ -124,7 +124,7 @@ TEST(EffectHelpers, NearestColourCacheAgreesWithThePlainSearch) {
                 }
             }
     }
-    // Threads sharing a fresh cache make its cells and parts at the same
+    // Threads sharing a fresh cache make its cells and blocks at the same
     // moments and still all get the plain answers.
     SeedRandom(1);
     std::vector<COLORREF> vColours;
