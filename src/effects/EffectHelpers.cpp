@@ -193,7 +193,17 @@ int CNearestColourCache::Make(std::uint32_t uKey) {
                 for (int b = b0; b < b0 + 8; ++b)
                     *p++ = static_cast<std::uint8_t>(SearchPalette(r, g, b, m_pPalette, m_n));
     } else {
-        const std::uint64_t uSet = CandidatesIn(m_channels, AllOf(m_n), r0, g0, b0, 8);
+        // The cell's entries from those of the wider box around it: an entry
+        // that cannot be nearest anywhere in the box cannot be in the cell.
+        const std::uint32_t iBox =
+            (iCell >> 12) << 6 | ((iCell >> 7) & 7) << 3 | ((iCell >> 2) & 7);
+        std::atomic_ref<std::uint64_t> box(m_aBoxSets[iBox]);
+        std::uint64_t uBox = box.load(std::memory_order_relaxed);
+        if (!uBox) {
+            uBox = CandidatesIn(m_channels, AllOf(m_n), r0 & ~31, g0 & ~31, b0 & ~31, 32);
+            box.store(uBox, std::memory_order_relaxed);
+        }
+        const std::uint64_t uSet = CandidatesIn(m_channels, uBox, r0, g0, b0, 8);
         if (!(uSet & (uSet - 1))) {
             uBlock = (1 + std::uint32_t(std::countr_zero(uSet))) * BLOCK;
         } else {

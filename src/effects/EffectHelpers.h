@@ -84,9 +84,10 @@ private:
     const COLORREF* m_pPalette;
     int m_n;
     CPaletteChannels m_channels;
-    std::uint32_t* m_pBlockOf;               // per cell the offset of its block
-    std::uint8_t* m_pBlocks;                 // UNKNOWN's, the entries', then the cells'
-    std::atomic<std::uint32_t> m_uNextBlock; // offset of the next cell's block
+    std::array<std::uint64_t, 512> m_aBoxSets{}; // per box of 32 x 32 x 32 its entries; 0 not made
+    std::uint32_t* m_pBlockOf;                   // per cell the offset of its block
+    std::uint8_t* m_pBlocks;                     // UNKNOWN's, the entries', then the cells'
+    std::atomic<std::uint32_t> m_uNextBlock;     // offset of the next cell's block
 };
 
 // Writes one source-size pixel into an output drawn at the anti-alias level:
