@@ -11,6 +11,7 @@
 #include "imaging/DadcPool.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -154,93 +155,146 @@ private:
     std::vector<std::uint64_t> m_vWords;
 };
 
-// Bands of output rows on every core: each row is the union of the spans of
-// the dots whose centres lie within r rows of it, made as bit rows (a map row's
-// marks spread by the span's width and moved by its left end), then painted.
-bool PaintDotRows(CDADC& dst, const CEdgeMarks& marks, int aa, const CDotShape& shape, COLORREF col,
-                  CRenderContext* pProgress) {
-    const int h = marks.Size().cy, W = dst.Width(), H = dst.Height(), r = shape.r;
-    // MeasureDot keeps every span within r + 3 of the centre.
-    const int nMarginWords = (r + 3 + 63) / 64;
-    // Rows of the dot with the same span are spread together: a round dot's
-    // rows above and below its centre come in such pairs.
+// The block of aa x aa output pixels at (x * aa, y * aa) as a dot: the
+// smallest outline, one pixel of the original.
+CDotShape BlockShape(int aa) {
+    CDotShape shape;
+    shape.r = aa - 1;
+    shape.vLeft.assign(std::size_t(2 * aa - 1), 0);
+    shape.vRight.assign(std::size_t(2 * aa - 1), 0);
+    for (int t = 0; t < aa; ++t)
+        shape.vRight[std::size_t(t + shape.r)] = aa;
+    return shape;
+}
+
+// The output columns that dots centred on marks cover, one output row at a
+// time with the rows rising: each row is the union of the spans of the dots
+// whose centres lie within r rows of it, made as bit rows (a map row's marks
+// spread by the span's width and moved by its left end). One per band of rows.
+class CDotCover {
+public:
+    // For map rows of w marks, h of them, and output rows of W = w * aa.
+    CDotCover(const CDotShape& shape, int aa, int w, int h)
+        : m_aa(aa), m_h(h), m_nMapWords((std::size_t(w) + 63) / 64),
+          m_nMarginWords((shape.r + 3 + 63) / 64), m_nRing(2 * shape.r / aa + 2),
+          m_vRing(std::size_t(m_nRing), CBitRow(w * aa, m_nMarginWords)),
+          m_vRowOf(std::size_t(m_nRing), -1), m_vHasMarks(std::size_t(m_nRing), 0),
+          m_acc(w * aa, m_nMarginWords), m_spread(w * aa, m_nMarginWords) {
+        // Rows of the dot with the same span are spread together: a round
+        // dot's rows above and below its centre come in such pairs.
+        for (int t = -shape.r; t <= shape.r; ++t) {
+            if (shape.Empty(t)) continue;
+            const int iLeft = shape.vLeft[std::size_t(t + shape.r)],
+                      n = shape.vRight[std::size_t(t + shape.r)] - iLeft;
+            auto it = std::find_if(m_vSpans.begin(), m_vSpans.end(),
+                                   [&](const CSpan& s) { return s.iLeft == iLeft && s.n == n; });
+            if (it == m_vSpans.end()) it = m_vSpans.insert(m_vSpans.end(), CSpan{iLeft, n, {}});
+            it->vRows.push_back(t);
+        }
+    }
+
+    // Map rows whose marks a row in reach may ask for, counted from the
+    // lowest: a caller's own ring of at least this many rows is never asked
+    // for a row it has let go.
+    int Reach() const { return m_nRing + 1; }
+
+    // The covered columns of output row Y as bits after Margin() columns, or
+    // null when none are. marksOf(y) gives the marks of map row y in map
+    // columns (whole words), for rows from (Y - r) / aa to (Y + r) / aa.
+    template <class MarksOf> const CBitRow* Row(int Y, MarksOf marksOf) {
+        m_acc.Clear();
+        bool bAny = false;
+        for (const CSpan& span : m_vSpans) {
+            bool bSpanAny = false;
+            for (int t : span.vRows) {
+                // The dots centred on map row y reach output row Y at offset t.
+                if (Y - t < 0 || (Y - t) % m_aa != 0) continue;
+                const int y = (Y - t) / m_aa;
+                if (y >= m_h) continue;
+                const CBitRow* pRow = Expanded(y, marksOf);
+                if (!pRow) continue;
+                if (!bSpanAny) m_spread.Clear();
+                m_spread.Or(*pRow);
+                bSpanAny = true;
+            }
+            if (!bSpanAny) continue;
+            m_spread.Spread(span.n);
+            m_acc.OrShifted(m_spread, span.iLeft);
+            bAny = true;
+        }
+        return bAny ? &m_acc : nullptr;
+    }
+
+private:
     struct CSpan {
         int iLeft, n;
         std::vector<int> vRows; // row offsets from the centre
     };
-    std::vector<CSpan> vSpans;
-    for (int t = -r; t <= r; ++t) {
-        if (shape.Empty(t)) continue;
-        const int iLeft = shape.vLeft[t + r], n = shape.vRight[t + r] - iLeft;
-        auto it = std::find_if(vSpans.begin(), vSpans.end(),
-                               [&](const CSpan& s) { return s.iLeft == iLeft && s.n == n; });
-        if (it == vSpans.end()) it = vSpans.insert(vSpans.end(), CSpan{iLeft, n, {}});
-        it->vRows.push_back(t);
+
+    // The marks of map row y in output columns, from a ring in which each map
+    // row is read once; null when it has none.
+    template <class MarksOf> const CBitRow* Expanded(int y, MarksOf& marksOf) {
+        const std::size_t k = std::size_t(y % m_nRing);
+        if (m_vRowOf[k] != y) {
+            CBitRow& row = m_vRing[k];
+            const std::uint64_t* pMarks = marksOf(y);
+            const std::size_t nWords = m_nMapWords;
+            bool bMarks = false;
+            if (m_aa == 1) {
+                std::copy_n(pMarks, nWords, row.Data() + m_nMarginWords);
+                for (std::size_t i = 0; i < nWords; ++i)
+                    bMarks = bMarks || pMarks[i];
+            } else {
+                row.Clear();
+                for (std::size_t i = 0; i < nWords; ++i)
+                    for (std::uint64_t u = pMarks[i]; u; u &= u - 1)
+                        row.Set((int(i * 64) + std::countr_zero(u)) * m_aa), bMarks = true;
+            }
+            m_vRowOf[k] = y, m_vHasMarks[k] = bMarks;
+        }
+        return m_vHasMarks[k] ? &m_vRing[k] : nullptr;
     }
+
+    int m_aa, m_h;
+    std::size_t m_nMapWords;
+    int m_nMarginWords, m_nRing;
+    std::vector<CSpan> m_vSpans;
+    std::vector<CBitRow> m_vRing;
+    std::vector<int> m_vRowOf;
+    std::vector<char> m_vHasMarks;
+    CBitRow m_acc, m_spread;
+};
+
+// The dot of radius r at the level: a block of one original pixel when r < 2.
+// False when its rows are not nested.
+bool DotShapeFor(int r, int aa, CDotShape& shape) {
+    if (r >= 2) return MeasureDot(r, shape);
+    shape = BlockShape(aa);
+    return true;
+}
+
+// Bands of output rows on every core, each row's covered runs painted.
+bool PaintDotRows(CDADC& dst, const CEdgeMarks& marks, int aa, const CDotShape& shape, COLORREF col,
+                  CRenderContext* pProgress) {
+    const int W = dst.Width(), H = dst.Height();
     std::atomic<int> nRowsDone{0};
     std::atomic<bool> bAborted{false};
     ForEachRowBand(H, [&](int Y0, int Y1) {
         // The colour's bytes and a fourth the next pixel of a run overwrites.
         const std::uint32_t uBGRX = GetBValue(col) | std::uint32_t(GetGValue(col)) << 8 |
                                     std::uint32_t(GetRValue(col)) << 16;
-        // The marks of the map rows in reach, as bit rows in output columns,
-        // in a ring: each map row is read once per band.
-        const int nRing = 2 * r / aa + 2;
-        std::vector<CBitRow> vRing(std::size_t(nRing), CBitRow(W, nMarginWords));
-        std::vector<int> vRowOf(std::size_t(nRing), -1);
-        std::vector<char> vHasMarks(std::size_t(nRing), 0);
-        // The marks of map row y in output columns, or null when it has none.
-        auto Expanded = [&](int y) -> const CBitRow* {
-            const std::size_t k = std::size_t(y % nRing);
-            if (vRowOf[k] != y) {
-                CBitRow& row = vRing[k];
-                const std::uint64_t* pMarks = marks.Row(y);
-                bool bMarks = false;
-                if (aa == 1) {
-                    std::copy_n(pMarks, marks.RowWords(), row.Data() + nMarginWords);
-                    for (std::size_t i = 0; i < marks.RowWords(); ++i)
-                        bMarks = bMarks || pMarks[i];
-                } else {
-                    row.Clear();
-                    for (std::size_t i = 0; i < marks.RowWords(); ++i)
-                        for (std::uint64_t u = pMarks[i]; u; u &= u - 1)
-                            row.Set((int(i * 64) + std::countr_zero(u)) * aa), bMarks = true;
-                }
-                vRowOf[k] = y, vHasMarks[k] = bMarks;
-            }
-            return vHasMarks[k] ? &vRing[k] : nullptr;
-        };
-        CBitRow acc(W, nMarginWords), spread(W, nMarginWords);
+        CDotCover cover(shape, aa, marks.Size().cx, marks.Size().cy);
         for (int Y = Y0; Y < Y1; ++Y) {
             if (bAborted.load(std::memory_order_relaxed) || Aborted(pProgress)) {
                 bAborted = true;
                 return;
             }
-            acc.Clear();
-            bool bAny = false;
-            for (const CSpan& span : vSpans) {
-                bool bSpanAny = false;
-                for (int t : span.vRows) {
-                    // The dots centred on map row y reach output row Y at offset t.
-                    if ((Y - t) % aa != 0) continue;
-                    const int y = (Y - t) / aa;
-                    if (Y - t < 0 || y >= h) continue;
-                    const CBitRow* pRow = Expanded(y);
-                    if (!pRow) continue;
-                    if (!bSpanAny) spread.Clear();
-                    spread.Or(*pRow);
-                    bSpanAny = true;
-                }
-                if (!bSpanAny) continue;
-                spread.Spread(span.n);
-                acc.OrShifted(spread, span.iLeft);
-                bAny = true;
-            }
-            if (bAny) {
+            const CBitRow* pCover = cover.Row(Y, [&](int y) { return marks.Row(y); });
+            if (pCover) {
                 std::uint8_t* pRow = dst.Row(Y);
-                const std::uint64_t* pWords = acc.Data();
+                const std::uint64_t* pWords = pCover->Data();
                 for (int X = 0; X < W;) {
-                    const int P = X + acc.Margin();
+                    const int P = X + pCover->Margin();
                     std::uint64_t u = pWords[P >> 6] >> (P & 63);
                     const int nHere = std::min(64 - (P & 63), W - X);
                     if (nHere < 64) u &= (std::uint64_t(1) << nHere) - 1;
@@ -303,6 +357,107 @@ void PaintEntries(const std::uint8_t* e, int w, int aa, const std::uint32_t* pBG
     std::memcpy(q, &pBGRX[e[w - 1]], 3);
 }
 
+// A row of entries with the covered columns turned to iEdge, eight at a
+// time: both rows can be read and written eight bytes past W.
+void CoverEntries(const std::uint8_t* e, const CBitRow& cover, int W, std::uint8_t iEdge,
+                  std::uint8_t* pOut) {
+    static const auto aBytes = [] {
+        std::array<std::uint64_t, 256> a{};
+        for (std::size_t v = 0; v < 256; ++v)
+            for (int k = 0; k < 8; ++k)
+                if (v >> k & 1) a[v] |= std::uint64_t(0xFF) << (8 * k);
+        return a;
+    }();
+    const std::uint64_t uEdge = 0x0101010101010101ULL * iEdge;
+    const std::uint64_t* pWords = cover.Data() + cover.Margin() / 64;
+    for (int X = 0; X < W; X += 8) {
+        const std::uint64_t uMask = aBytes[(pWords[X >> 6] >> (X & 63)) & 0xFF];
+        std::uint64_t u;
+        std::memcpy(&u, e + X, 8);
+        u = (u & ~uMask) | (uEdge & uMask);
+        std::memcpy(pOut + X, &u, 8);
+    }
+}
+
+// The reduction and its outlines in one pass: bands of output rows on every
+// core, each row written once, in the edge colour (entry iEdge of pBGRX)
+// where a dot covers it and in its pixel's nearest entry elsewhere. A band
+// reduces and marks the map rows its dots reach, a few beyond its own rows at
+// either end. Abort and progress per row.
+bool ReduceWithOutlines(const CDADC& src, CDADC& dst, int aa, CNearestColourCache& cache,
+                        const std::uint32_t* pBGRX, std::uint8_t iEdge, const CDotShape& shape,
+                        CRenderContext* pProgress) {
+    const int w = src.Width(), h = src.Height(), W = dst.Width(), H = dst.Height();
+    const std::size_t nMapWords = (std::size_t(w) + 63) / 64, nStride = std::size_t(w) + 16;
+    std::atomic<int> nRowsDone{0};
+    std::atomic<bool> bAborted{false};
+    ForEachRowBand(H, [&](int Y0, int Y1) {
+        CDotCover cover(shape, aa, w, h);
+        // Rings of map rows: the entries of one more, the row above the
+        // lowest that marks need. A row's entries start after a byte that
+        // repeats its first one, so that its first pixel has no left edge,
+        // and end with room for reading eight at a time.
+        const int nRing = cover.Reach() + 1;
+        std::vector<std::uint8_t> vEntries(std::size_t(nRing) * nStride);
+        std::vector<std::uint64_t> vMarks(std::size_t(nRing) * nMapWords);
+        auto entries = [&](int y) {
+            return vEntries.data() + std::size_t(y % nRing) * nStride + 8;
+        };
+        auto marksRow = [&](int y) { return vMarks.data() + std::size_t(y % nRing) * nMapWords; };
+        auto reduce = [&](int y) {
+            std::uint8_t* e = entries(y);
+            cache.IndexRow(src.Row(y), w, e);
+            e[-1] = e[0];
+        };
+        // The lowest map row the band's dots reach; the row above it is
+        // reduced for its marks.
+        int yDone = std::max(0, (Y0 - shape.r) / aa) - 1;
+        if (yDone >= 0) reduce(yDone);
+        // Map rows reduced and marked through y.
+        auto ensure = [&](int y) {
+            while (yDone < y) {
+                ++yDone;
+                reduce(yDone);
+                MarkRow(entries(yDone), entries(yDone > 0 ? yDone - 1 : yDone), w, marksRow(yDone));
+            }
+        };
+        auto marksOf = [&](int y) -> const std::uint64_t* {
+            ensure(y);
+            return marksRow(y);
+        };
+        std::vector<std::uint8_t> vWide(std::size_t(W) + 16), vCovered(vWide.size());
+        int yWide = -1;
+        for (int Y = Y0; Y < Y1; ++Y) {
+            if (bAborted.load(std::memory_order_relaxed) || Aborted(pProgress)) {
+                bAborted = true;
+                return;
+            }
+            const int y = Y / aa;
+            ensure(y);
+            const CBitRow* pCover = cover.Row(Y, marksOf);
+            const std::uint8_t* e = entries(y);
+            if (aa > 1) {
+                // The entries of the map row, each aa times.
+                if (yWide != y) {
+                    std::uint8_t* p = vWide.data();
+                    for (int x = 0; x < w; ++x)
+                        for (int k = 0; k < aa; ++k)
+                            *p++ = e[x];
+                    yWide = y;
+                }
+                e = vWide.data();
+            }
+            if (pCover) {
+                CoverEntries(e, *pCover, W, iEdge, vCovered.data());
+                e = vCovered.data();
+            }
+            PaintEntries(e, W, 1, pBGRX, dst.Row(Y));
+            SetPercent(pProgress, 0, 100, nRowsDone.fetch_add(1) * 100 / H);
+        }
+    });
+    return !bAborted;
+}
+
 } // namespace
 
 bool DrawEdgeDotsPlain(CDADC& dst, const CEdgeMarks& marks, int aa, int r, COLORREF col,
@@ -327,23 +482,8 @@ bool DrawEdgeDotsPlain(CDADC& dst, const CEdgeMarks& marks, int aa, int r, COLOR
 
 bool DrawEdgeDots(CDADC& dst, const CEdgeMarks& marks, int aa, int r, COLORREF col,
                   CRenderContext* pProgress) {
-    const int h = marks.Size().cy;
-    if (r < 2) {
-        // Single pixels of the original: row by row gives the same picture
-        // as column by column.
-        for (int y = 0; y < h; ++y) {
-            const std::uint64_t* pRow = marks.Row(y);
-            for (std::size_t i = 0; i < marks.RowWords(); ++i)
-                for (std::uint64_t u = pRow[i]; u; u &= u - 1)
-                    PutBlock(dst, int(i * 64) + std::countr_zero(u), y, aa, GetBValue(col),
-                             GetGValue(col), GetRValue(col));
-            if (Aborted(pProgress)) return false;
-            SetPercent(pProgress, 90, 100, y * 100 / h, " edging ");
-        }
-        return true;
-    }
     CDotShape shape;
-    if (!MeasureDot(r, shape)) return DrawEdgeDotsPlain(dst, marks, aa, r, col, pProgress);
+    if (!DotShapeFor(r, aa, shape)) return DrawEdgeDotsPlain(dst, marks, aa, r, col, pProgress);
     return PaintDotRows(dst, marks, aa, shape, col, pProgress);
 }
 
@@ -392,58 +532,69 @@ bool CColorReduction::Apply(FilterContext& ctx) {
     // A preset may hold any count; only the palette's own entries take part.
     const int nColours = std::clamp(m_iNumColors, 1, MAX_COLOURS);
 
-    // Each entry's bytes, blue first, and a fourth the next pixel overwrites.
-    std::uint32_t aBGRX[MAX_COLOURS];
+    // Each entry's bytes, blue first, and a fourth the next pixel overwrites;
+    // the edge colour after them.
+    std::uint32_t aBGRX[MAX_COLOURS + 1];
+    auto bgrx = [](COLORREF c) {
+        return GetBValue(c) | std::uint32_t(GetGValue(c)) << 8 | std::uint32_t(GetRValue(c)) << 16;
+    };
     for (int i = 0; i < nColours; ++i)
-        aBGRX[i] = GetBValue(m_Colors[i]) | std::uint32_t(GetGValue(m_Colors[i])) << 8 |
-                   std::uint32_t(GetRValue(m_Colors[i])) << 16;
+        aBGRX[i] = bgrx(m_Colors[i]);
+    aBGRX[nColours] = bgrx(m_colEdge);
 
     // Edges are where a pixel's colour differs from the one above it or the
-    // one to its left. They are marked as the rows are reduced, comparing
-    // palette entries: an entry listed again later is never the nearest, so
-    // different entries are different colours.
+    // one to its left, and each is outlined with a dot. The smallest dot is
+    // one pixel of the original, a block at the level: one pixel of the
+    // output would outline a quarter as much at level 2.
     const bool bEdges = m_EdgeWidthPcent > 0.0;
-    std::atomic<int> nRowsDone{0};
+    const int r = BorderSizeFromPercent(m_EdgeWidthPcent, sz) < 2
+                      ? 1
+                      : BorderSizeFromPercent(m_EdgeWidthPcent, dst.Size());
+    CDotShape shape;
+    const bool bOneWay = bEdges && DotShapeFor(r, aa, shape);
     try {
-        CEdgeMarks marks(bEdges ? sz : SIZE{0, 0});
         CNearestColourCache cache(m_Colors, nColours);
-        // Each pixel on its own, so bands of rows on every core give the
-        // picture column by column gives; a band's first row is marked
-        // against the row above it, reduced once more. Abort and progress
-        // per row.
-        ForEachRowBand(h, [&](int y0, int y1) {
-            // A row's entries start after a byte that repeats its first one,
-            // so that its first pixel has no left edge, and end with room
-            // for reading eight at a time.
-            std::vector<std::uint8_t> vEntries(std::size_t(w) + 16), vAbove(vEntries);
-            auto Reduce = [&](int y, std::vector<std::uint8_t>& v) {
-                cache.IndexRow(src.Row(y), w, v.data() + 8);
-                v[7] = v[8];
-            };
-            if (bEdges && y0 > 0) Reduce(y0 - 1, vAbove);
-            for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
-                Reduce(y, vEntries);
-                const std::uint8_t* e = vEntries.data() + 8;
-                PaintEntries(e, w, aa, aBGRX, dst.Row(y * aa));
-                for (int j = 1; j < aa; ++j)
-                    std::memcpy(dst.Row(y * aa + j), dst.Row(y * aa), std::size_t(w) * aa * 3);
-                if (bEdges) {
-                    MarkRow(e, y > 0 ? vAbove.data() + 8 : e, w, marks.Row(y));
-                    vEntries.swap(vAbove);
+        if (bOneWay) {
+            ReduceWithOutlines(src, dst, aa, cache, aBGRX, std::uint8_t(nColours), shape,
+                               ctx.progress);
+        } else {
+            // The reduction, then each dot drawn over it. Edges are marked as
+            // the rows are reduced, comparing palette entries: an entry
+            // listed again later is never the nearest, so different entries
+            // are different colours.
+            std::atomic<int> nRowsDone{0};
+            CEdgeMarks marks(bEdges ? sz : SIZE{0, 0});
+            // Each pixel on its own, so bands of rows on every core give the
+            // picture column by column gives; a band's first row is marked
+            // against the row above it, reduced once more. Abort and
+            // progress per row.
+            ForEachRowBand(h, [&](int y0, int y1) {
+                // A row's entries start after a byte that repeats its first
+                // one, so that its first pixel has no left edge, and end with
+                // room for reading eight at a time.
+                std::vector<std::uint8_t> vEntries(std::size_t(w) + 16), vAbove(vEntries);
+                auto Reduce = [&](int y, std::vector<std::uint8_t>& v) {
+                    cache.IndexRow(src.Row(y), w, v.data() + 8);
+                    v[7] = v[8];
+                };
+                if (bEdges && y0 > 0) Reduce(y0 - 1, vAbove);
+                for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
+                    Reduce(y, vEntries);
+                    const std::uint8_t* e = vEntries.data() + 8;
+                    PaintEntries(e, w, aa, aBGRX, dst.Row(y * aa));
+                    for (int j = 1; j < aa; ++j)
+                        std::memcpy(dst.Row(y * aa + j), dst.Row(y * aa), std::size_t(w) * aa * 3);
+                    if (bEdges) {
+                        MarkRow(e, y > 0 ? vAbove.data() + 8 : e, w, marks.Row(y));
+                        vEntries.swap(vAbove);
+                    }
+                    SetPercent(ctx.progress, 0, 90, nRowsDone.fetch_add(1) * 100 / h);
                 }
-                SetPercent(ctx.progress, 0, 90, nRowsDone.fetch_add(1) * 100 / h);
+            });
+            if (bEdges && !ctx.AbortRequested()) {
+                ZLog(LOG_TRACE, "CColReduct drawing outlines...\n");
+                DrawEdgeDotsPlain(dst, marks, aa, r, m_colEdge, ctx.progress);
             }
-        });
-        ZLog(LOG_TRACE, "CColReduct done main loop and contours...\n");
-        if (bEdges && !ctx.AbortRequested()) {
-            ZLog(LOG_TRACE, "CColReduct drawing outlines...\n");
-            // The smallest dot is one pixel of the original, a block at the
-            // level: one pixel of the output would outline a quarter as much
-            // at level 2.
-            const int r = BorderSizeFromPercent(m_EdgeWidthPcent, sz) < 2
-                              ? 1
-                              : BorderSizeFromPercent(m_EdgeWidthPcent, dst.Size());
-            DrawEdgeDots(dst, marks, aa, r, m_colEdge, ctx.progress);
         }
     } catch (const std::bad_alloc&) {
         ZLog(LOG_PENDING, "Color Reduction: not enough memory for the colour search and edges");

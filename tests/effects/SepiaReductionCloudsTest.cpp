@@ -1,6 +1,7 @@
 // Sepia, Color Reduction and Clouds: the picture rules each effect is made of,
 // repeatability at every anti-alias level, and a stop before the first row.
 #include "TileEffectsSupport.h"
+#include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
 #include "effects/Clouds.h"
 #include "effects/ColorReduction.h"
@@ -251,6 +252,7 @@ TEST_F(FxOne, ReductionDotRowsEqualDrawingEachCircle) {
         {23, 17, 1, 2, 10}, {23, 17, 2, 3, 5},  {19, 13, 4, 5, 8},  {31, 7, 1, 7, 3},
         {12, 30, 2, 12, 2}, {40, 25, 1, 4, 50}, {9, 9, 4, 2, 100},  {16, 11, 2, 40, 4},
         {150, 9, 1, 3, 20}, {70, 6, 2, 5, 30},  {130, 5, 4, 9, 10}, {64, 4, 1, 70, 5},
+        {23, 17, 1, 1, 10}, {19, 13, 2, 1, 30}, {70, 9, 4, 0, 20},
     };
     for (const auto& c : cases) {
         CEdgeMarks marks(SIZE{c.w, c.h});
@@ -266,6 +268,52 @@ TEST_F(FxOne, ReductionDotRowsEqualDrawingEachCircle) {
                   std::vector<std::uint8_t>(fast.Bits(), fast.Bits() + fast.ImageBytes()))
             << c.w << "x" << c.h << " aa " << c.aa << " r " << c.r;
     }
+}
+
+// Reducing and outlining in one pass gives what reducing and then drawing
+// every dot over the reduction gives: blocks of one original pixel and round
+// dots (2, 4 and 8 pixels at the widest edges on a picture of 828 pixels
+// across its diagonal), at every level, on one thread and on several, whose
+// bands reach into each other's rows.
+TEST_F(FxOne, ReductionOutlinesEqualDotsDrawnOverTheReduction) {
+    const COLORREF aCols[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 0, 255)};
+    const int w = 660, h = 500;
+    std::vector<COLORREF> vCols;
+    SeedRandom(9);
+    for (int i = 0; i < w * h; ++i) // runs along rows, mostly the row above again
+        vCols.push_back(i >= w && RandomInt(0, 7)   ? vCols[std::size_t(i - w)]
+                        : i % w && RandomInt(0, 15) ? vCols.back()
+                                                    : aCols[RandomInt(0, 3)]);
+    const CDADC original = Picture(w, h, vCols);
+    const COLORREF EDGE = RGB(0, 255, 0);
+    for (double dPercent : {0.1, 0.25})
+        for (int aa : {1, 2, 4}) {
+            CFilSpec spec = Spec(REDUCTION), plain = Spec(REDUCTION);
+            Effect<CColorReduction>(spec).m_EdgeWidthPcent = dPercent;
+            Effect<CColorReduction>(spec).m_colEdge = EDGE;
+            Effect<CColorReduction>(plain).m_EdgeWidthPcent = 0;
+            CRender want = Render(plain, original, aa);
+            ASSERT_TRUE(want.bOk);
+            CEdgeMarks marks(original.Size());
+            auto Reduced = [&](int x, int y) { return Pixel(want.out, x * aa, y * aa); };
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if ((y > 0 && Reduced(x, y) != Reduced(x, y - 1)) ||
+                        (x > 0 && Reduced(x, y) != Reduced(x - 1, y)))
+                        marks.Set(x, y);
+            const int r = BorderSizeFromPercent(dPercent, original.Size()) < 2
+                              ? 1
+                              : BorderSizeFromPercent(dPercent, want.out.Size());
+            ASSERT_TRUE(DrawEdgeDotsPlain(want.out, marks, aa, r, EDGE, nullptr));
+            for (int nThreads : {1, 3}) {
+                SetRenderThreads(nThreads);
+                const CRender got = Render(spec, original, aa);
+                SetRenderThreads(0);
+                ASSERT_TRUE(got.bOk);
+                EXPECT_EQ(got.Bytes(), want.Bytes())
+                    << dPercent << "% (r " << r << ") at level " << aa << " on " << nThreads;
+            }
+        }
 }
 
 TEST_F(FxOne, ReductionChoiceKeepsWhiteAndBlackFirst) {
