@@ -2,14 +2,17 @@
 # Zarfex beside ImageMagick and G'MIC on the same photo, in one run.
 #
 #   bench/compare-peers.sh [--build DIR] [--photo FILE] [--threads N] [--repeat R]
-#                          [--aa L] [--kinds k1,k2,...]
+#                          [--aa L] [--kinds k1,k2,...] [--paired]
 #
 # For each kind of work it prints milliseconds per megapixel net of each tool's
 # own load and save (the best of R runs of the operation less the best of R runs
 # of a plain load and save of the same files), and Zarfex's time over the best
-# peer's. Peers that are not installed show "-"; bench/setup-peers.sh installs
-# them (Debian's imagemagick and gmic). The photo defaults to a 4-megapixel copy
-# of the bench photo (bench/make-photo.sh makes it).
+# peer's. With --paired each of the R runs of an operation follows a run of
+# the plain load and save, and the net time is the median of the R differences:
+# steadier on a machine whose speed drifts from one minute to the next. Peers
+# that are not installed show "-"; bench/setup-peers.sh installs them (Debian's
+# imagemagick and gmic). The photo defaults to a 4-megapixel copy of the bench
+# photo (bench/make-photo.sh makes it).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +22,7 @@ threads=2
 repeat=3
 aa=1
 kinds=""
+paired=0
 while [ $# -gt 0 ]; do
     case "$1" in
     --build) build=$2; shift 2 ;;
@@ -27,7 +31,8 @@ while [ $# -gt 0 ]; do
     --repeat) repeat=$2; shift 2 ;;
     --aa) aa=$2; shift 2 ;;
     --kinds) kinds=$2; shift 2 ;;
-    -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --paired) paired=1; shift ;;
+    -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "compare-peers: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -79,15 +84,61 @@ best_ms() {
     echo "$best"
 }
 
-out="$work/out.bmp"
-zx_null=$(best_ms "$cli" convert "$in" "$out" --force)
-im_null=""; [ -n "$im" ] && im_null=$(best_ms "$im" "$in" "$out")
-gm_null=""; [ -n "$gm" ] && gm_null=$(best_ms "$gm" -v -1 "$in" output "$out")
+# run_ms CMD...: one run, in microseconds, or "fail".
+run_ms() {
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || { echo "fail"; return; }
+    t1=$(date +%s%N)
+    echo $(((t1 - t0) / 1000))
+}
 
-# per_mp TOTAL NULL: net milliseconds per megapixel, or "-".
+out="$work/out.bmp"
+zx_null_cmd=("$cli" convert "$in" "$out" --force)
+im_null_cmd=("$im" "$in" "$out")
+gm_null_cmd=("$gm" -v -1 "$in" output "$out")
+
+# net_ms TOOL CMD...: the operation's milliseconds net of the tool's plain load
+# and save (zx, im or gm): the median of paired differences with --paired,
+# else the best run less the tool's best plain run.
+net_ms() {
+    local tool=$1 null
+    shift
+    if [ "$paired" = 0 ]; then
+        local best
+        best=$(best_ms "$@")
+        null="${tool}_null"
+        if [ "$best" = fail ] || [ "${!null}" = fail ]; then echo "fail"; return; fi
+        echo $((best - ${!null}))
+        return
+    fi
+    local -n null_cmd="${tool}_null_cmd"
+    local a b diffs=()
+    for _ in $(seq "$repeat"); do
+        a=$(run_ms "${null_cmd[@]}")
+        b=$(run_ms "$@")
+        if [ "$a" = fail ] || [ "$b" = fail ]; then echo "fail"; return; fi
+        diffs+=($((b - a)))
+    done
+    printf '%s\n' "${diffs[@]}" | sort -n |
+        awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                                  printf "%.3f\n", m / 1000 }'
+}
+
+# The plain runs' bests, which net_ms reads by name.
+# shellcheck disable=SC2034
+zx_null=""; im_null=""; gm_null=""
+# shellcheck disable=SC2034
+if [ "$paired" = 0 ]; then
+    zx_null=$(best_ms "${zx_null_cmd[@]}")
+    [ -n "$im" ] && im_null=$(best_ms "${im_null_cmd[@]}")
+    [ -n "$gm" ] && gm_null=$(best_ms "${gm_null_cmd[@]}")
+fi
+
+# per_mp NET: net milliseconds per megapixel, or "-".
 per_mp() {
-    if [ -z "$1" ] || [ "$1" = fail ] || [ -z "$2" ] || [ "$2" = fail ]; then echo "-"; return; fi
-    awk -v t="$1" -v n="$2" -v mp="$mp" 'BEGIN { d = t - n; if (d < 0) d = 0; printf "%.1f", d / mp }'
+    if [ -z "$1" ] || [ "$1" = fail ]; then echo "-"; return; fi
+    awk -v d="$1" -v mp="$mp" 'BEGIN { if (d < 0) d = 0; printf "%.1f", d / mp }'
 }
 
 # kind | Zarfex effect | ImageMagick operators | G'MIC commands ("" = no peer)
@@ -99,6 +150,8 @@ table=(
     "motion blur|Motion Blur|-motion-blur 0x12+45|blur_linear 12,0,45"
     "mosaic|Mosaic||mosaic 1"
     "colour reduction|Color Reduction|-colors 16|colormap 16"
+    "infra-red|Infra-Red||"
+    "tinted negative|Tinted Negative||"
     "noise|Noise|+noise Gaussian|noise 10"
     "pencil sketch|Pencil Sketch|-charcoal 2|fx_pencilbw 0.3,60,0,0"
     "oil paint|Pointilism|-paint 4|fx_painting 10,1.5,1,0,0"
@@ -106,24 +159,25 @@ table=(
     "oil paint|Fauves|-paint 4|fx_painting 10,1.5,1,0,0"
 )
 
-printf "Photo %dx%d (%s MP), %s thread(s), best of %s, AA %s, ms per megapixel net of load and save\n" \
-    "$w" "$h" "$mp" "$threads" "$repeat" "$aa"
+how="best of $repeat"
+[ "$paired" = 1 ] && how="median of $repeat paired runs"
+printf "Photo %dx%d (%s MP), %s thread(s), %s, AA %s, ms per megapixel net of load and save\n" \
+    "$w" "$h" "$mp" "$threads" "$how" "$aa"
 printf "%-17s %-16s %12s %8s %8s %14s\n" kind effect ImageMagick "G'MIC" Zarfex "Zarfex/best"
 for row in "${table[@]}"; do
     IFS='|' read -r kind effect imop gmop <<<"$row"
     if [ -n "$kinds" ] && [[ ",$kinds," != *",$kind,"* ]]; then continue; fi
     # The effect alone: the original is not mixed back in.
-    zx=$(best_ms "$cli" render "$in" "$out" --effect "$effect" --aa "$aa" --mix 0,0,0 --force \
-        "${thr_opt[@]}")
-    zx=$(per_mp "$zx" "$zx_null")
+    zx=$(per_mp "$(net_ms zx "$cli" render "$in" "$out" --effect "$effect" --aa "$aa" \
+        --mix 0,0,0 --force "${thr_opt[@]}")")
     imv="-"; gmv="-"
     if [ -n "$im" ] && [ -n "$imop" ]; then
         # shellcheck disable=SC2086 # the operators are words
-        imv=$(per_mp "$(best_ms "$im" "$in" $imop "$out")" "$im_null")
+        imv=$(per_mp "$(net_ms im "$im" "$in" $imop "$out")")
     fi
     if [ -n "$gm" ] && [ -n "$gmop" ]; then
         # shellcheck disable=SC2086
-        gmv=$(per_mp "$(best_ms "$gm" -v -1 "$in" $gmop output "$out")" "$gm_null")
+        gmv=$(per_mp "$(net_ms gm "$gm" -v -1 "$in" $gmop output "$out")")
     fi
     ratio=$(awk -v z="$zx" -v a="$imv" -v b="$gmv" 'BEGIN {
         best = -1
