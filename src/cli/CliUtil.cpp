@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/ThreadPool.h"
+#include "imaging/DADC.h"
 #include "imaging/ImageFiles.h"
 #include "imaging/MemoryBudget.h"
 #include "imaging/vic/VicImage.h"
@@ -108,20 +109,19 @@ void WarnIfIncomplete(const std::string& szFile) {
                      LastLoadWarning().c_str());
 }
 
-bool FitsInMemory(const std::string& szIn, int iAA) {
-    const char* pszExt = FileExtension(szIn.c_str());
-    const int iType = pszExt ? GetImageTypeFromExtension(szIn.c_str()) : -1;
-    vic::CFileInfo info;
-    // A file that cannot be read is left for the loader to explain.
-    if (iType <= 0 || vic::FileInfo(iType, szIn.c_str(), info) != vic::VIC_OK) return true;
-    return FitsInMemory(szIn, info.iWidth, info.iHeight, iAA);
-}
-
 bool FitsInMemory(const std::string& szIn, int iWidth, int iHeight, int iAA) {
     const std::string szWhy = MemoryRefusal(iWidth, iHeight, iAA, AvailableMemoryBytes());
     if (szWhy.empty()) return true;
     Fail("not enough memory for " + szIn + ": " + szWhy);
     return false;
+}
+
+CDADC OpenPicture(const std::string& szIn, int iAA, bool& bRefused) {
+    bRefused = false;
+    return CDADC(szIn.c_str(), [&](int iWidth, int iHeight) {
+        bRefused = !FitsInMemory(szIn, iWidth, iHeight, iAA);
+        return !bRefused;
+    });
 }
 
 std::string TakePendingError(const char* pszFallback) {

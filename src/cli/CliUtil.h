@@ -78,12 +78,14 @@ bool CheckPreset(const std::string& szPreset);
 // CheckPreset, then reads the preset into spec; the reader's complaints about
 // keys are printed as warnings.
 bool LoadPreset(CFilSpec& spec, const std::string& szPreset);
-// An image file of this size can be read and rendered at the anti-alias
-// level (0: only read) with the memory the machine has; otherwise says how
-// much it would need. Reads the file's header only.
-bool FitsInMemory(const std::string& szIn, int iAA);
-// The same for a picture already read: no second read of its file.
+// A picture of this size from the file can be read and rendered at the
+// anti-alias level (0: only read) with the memory the machine has; otherwise
+// says how much it would need.
 bool FitsInMemory(const std::string& szIn, int iWidth, int iHeight, int iAA);
+// The picture of a file, read once: its size is checked as above when the
+// header is read, before its pixels take memory. Empty when the file cannot
+// be read or the check says no (bRefused, and the check has said why).
+CDADC OpenPicture(const std::string& szIn, int iAA, bool& bRefused);
 int UnknownEffect(const std::string& szName);
 // The effect of the registry row draws in this build.
 bool IsBuilt(int iRow);

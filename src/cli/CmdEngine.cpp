@@ -406,11 +406,11 @@ int RunRender(const std::vector<std::string>& vArgs) {
 
     // Read once: the decoders refuse sizes beyond their budget before allocating
     // (and say so when memory runs out), and the surfaces the level needs are
-    // checked before any is made.
-    CDADC original(szIn.c_str());
+    // checked before the pixels take any memory.
+    bool bRefused = false;
+    const CDADC original = OpenPicture(szIn, static_cast<int>(llAA), bRefused);
+    if (bRefused) return EXIT_FAILURE;
     if (!original.IsValid()) return Fail("cannot read " + szIn);
-    if (!FitsInMemory(szIn, original.Width(), original.Height(), static_cast<int>(llAA)))
-        return EXIT_FAILURE;
     WarnIfIncomplete(szIn);
     if (bRandom) {
         // As a new wizard image: the mix for the effect, then its parameters,

@@ -88,9 +88,9 @@ int RunField(const std::vector<std::string>& vArgs) {
     const std::string& szIn = vFiles[0];
     const std::string& szOut = vFiles[1];
     if (!IsReadableFile(szIn) || !MayWriteOutput(szOut, szIn, bForce)) return EXIT_FAILURE;
-    if (!FitsInMemory(szIn, 1)) return EXIT_FAILURE;
-
-    CDADC original(szIn.c_str());
+    bool bRefused = false;
+    const CDADC original = OpenPicture(szIn, 1, bRefused);
+    if (bRefused) return EXIT_FAILURE;
     if (!original.IsValid()) return Fail("cannot read " + szIn);
     WarnIfIncomplete(szIn);
     CDADC field(original.Size());

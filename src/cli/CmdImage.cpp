@@ -112,9 +112,10 @@ int RunConvert(const std::vector<std::string>& vArgs) {
     const int iOutType = GetImageTypeFromExtension(pszOut);
     if (iOutType <= 0) return Fail(std::string("cannot write this file type: ") + pszOut);
     if (!IsReadableFile(pszIn) || !MayWriteOutput(pszOut, pszIn, bForce)) return EXIT_FAILURE;
-    if (!FitsInMemory(pszIn, 0)) return EXIT_FAILURE;
     vic::SetLastDetail("");
-    CDADC image(pszIn);
+    bool bRefused = false;
+    const CDADC image = OpenPicture(pszIn, 0, bRefused);
+    if (bRefused) return EXIT_FAILURE;
     if (!image.IsValid()) return Fail(WithDetail(std::string("cannot read ") + pszIn));
     WarnIfIncomplete(pszIn);
     vic::SetLastDetail("");

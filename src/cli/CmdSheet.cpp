@@ -120,8 +120,10 @@ void DrawLabel(gdi::CDC& dc, const RECT& rcBand, const char* pszName) {
 int MakeSheet(const std::string& szIn, const std::string& szOut, const std::vector<int>& vRows,
               const CSheetRender& how) {
     const int iTile = how.iTile;
-    if (!IsReadableFile(szIn) || !FitsInMemory(szIn, 0)) return EXIT_FAILURE;
-    CDADC original(szIn.c_str());
+    if (!IsReadableFile(szIn)) return EXIT_FAILURE;
+    bool bRefused = false;
+    const CDADC original = OpenPicture(szIn, 0, bRefused);
+    if (bRefused) return EXIT_FAILURE;
     if (!original.IsValid()) return Fail("cannot read " + szIn);
     WarnIfIncomplete(szIn);
     // Every effect works on the small copy: the sheet is for looking, fast.

@@ -56,13 +56,16 @@ CDADC::CDADC(int iWidth, int iHeight, COLORREF col) {
     if ((col & 0xFFFFFF) != 0) m_pDC->FillSolidRect(0, 0, iWidth, iHeight, col);
 }
 
-CDADC::CDADC(const char* pszFileName) {
+CDADC::CDADC(const char* pszFileName) : CDADC(pszFileName, CSizeCheck{}) {}
+
+CDADC::CDADC(const char* pszFileName, const CSizeCheck& fits) {
     // The decoded rows go straight into the surface; only a BMP the decoders
     // refuse comes as a DIB.
     vic::CVicImage img;
     CDibBytes dib;
-    if (!LoadImageFile(pszFileName, img, dib)) {
-        ZLog(LOG_ERROR, "CDADC constructor could not read <%s>\n", pszFileName);
+    bool bRefused = false;
+    if (!LoadImageFile(pszFileName, img, dib, fits, bRefused)) {
+        if (!bRefused) ZLog(LOG_ERROR, "CDADC constructor could not read <%s>\n", pszFileName);
         return;
     }
     const SIZE sz = img.Empty() ? GetDibSize(dib) : SIZE{img.iWidth, img.iHeight};

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace vic {
@@ -24,6 +25,11 @@ public:
     explicit CDADC(const SIZE& sz);
     CDADC(int iWidth, int iHeight, COLORREF col);
     explicit CDADC(const char* pszFileName);
+    // A check of the picture's size, made once the file's header is read and
+    // before its pixels take memory: false stops the load (the surface stays
+    // empty, and the check says why).
+    using CSizeCheck = std::function<bool(int iWidth, int iHeight)>;
+    CDADC(const char* pszFileName, const CSizeCheck& fits);
     CDADC(const CDADC& other);
     CDADC(const CDADC& src, int iLeft, int iTop, int iRight, int iBottom);
     ~CDADC();

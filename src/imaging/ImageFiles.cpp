@@ -150,9 +150,13 @@ void ReportLoad(const CLoadMessages& m, const char* pszFormat, const char* pszNa
 }
 #pragma GCC diagnostic pop
 
+using CSizeCheck = std::function<bool(int, int)>;
+
 // Reads a file into a 24-bit library image: at 24 bits straight away, at any
-// other depth through an image of the file's own depth and a conversion.
-bool LoadAs24(const char* pszName, int iType, vic::CVicImage& img24) {
+// other depth through an image of the file's own depth and a conversion. The
+// size is checked, when fits is given, before any memory is taken for pixels.
+bool LoadAs24(const char* pszName, int iType, vic::CVicImage& img24, const CSizeCheck& fits,
+              bool& bRefused) {
     const CLoadMessages& m = *MessagesFor(iType);
     if (iType == vic::IMG_JPG) {
         unsigned char aStart[50] = {};
@@ -171,6 +175,7 @@ bool LoadAs24(const char* pszName, int iType, vic::CVicImage& img24) {
     int rc = vic::ReadFileBytes(pszName, vData);
     if (rc == vic::VIC_OK) rc = vic::InfoFromMemory(iType, vData.data(), vData.size(), info);
     if (rc != vic::VIC_OK) return ReportLoad(m, m.pszDataError, pszName, rc), false;
+    if (fits && !fits(info.iWidth, info.iHeight)) return bRefused = true, false;
     if (info.iBpp == 24) {
         if ((rc = vic::AllocImage(img24, info.iWidth, info.iHeight, 24)) != vic::VIC_OK)
             return ReportLoad(m, m.pszAlloc24, pszName, rc), false;
@@ -268,9 +273,10 @@ int ImageToDib(const vic::CVicImage& img, CDibBytes& dib) {
 // The picture of a file decoded to 24 bits in img, or, for a BMP only the
 // program's own reader takes, the file's checked DIB in dib.
 static bool LoadImageOrDib(const char* pszFileName, int iType, vic::CVicImage& img,
-                           CDibBytes& dib) {
+                           CDibBytes& dib, const CSizeCheck& fits, bool& bRefused) {
     img = {};
     dib.clear();
+    bRefused = false;
     if (!pszFileName || !*pszFileName || std::strlen(pszFileName) > MAX_FILE_NAME) {
         ZLog(LOG_TRACE, "VicLoadImageFile, bad filename\n");
         return false;
@@ -295,7 +301,7 @@ static bool LoadImageOrDib(const char* pszFileName, int iType, vic::CVicImage& i
     }
     vic::SetLastDetail("");
     g_szLoadWarning.clear();
-    if (LoadAs24(pszFileName, iType, img)) {
+    if (LoadAs24(pszFileName, iType, img, fits, bRefused)) {
         if (img.Empty() || img.iBpp != 24) return img = {}, false;
         g_szLoadWarning = vic::LastDetail();
         if (!g_szLoadWarning.empty())
@@ -303,7 +309,7 @@ static bool LoadImageOrDib(const char* pszFileName, int iType, vic::CVicImage& i
         return true;
     }
     img = {};
-    if (iType != vic::IMG_BMP) return false;
+    if (bRefused || iType != vic::IMG_BMP) return false;
     // The library could not read this BMP: take the file's own DIB as it is,
     // once it has been checked.
     std::FILE* pFile = std::fopen(pszFileName, "rb");
@@ -312,22 +318,31 @@ static bool LoadImageOrDib(const char* pszFileName, int iType, vic::CVicImage& i
     gdi::CDibInfo info;
     std::string szError;
     if (!bRead || !gdi::ParseDib(dib.data(), dib.size(), info, szError)) return dib.clear(), false;
+    if (fits && !fits(info.iWidth, info.iHeight)) return dib.clear(), bRefused = true, false;
     return true;
 }
 
 CDibBytes VicLoadImageFile(const char* pszFileName, int iType) {
     vic::CVicImage img;
     CDibBytes dib;
-    if (!LoadImageOrDib(pszFileName, iType, img, dib) || !dib.empty()) return dib;
+    bool bRefused = false;
+    if (!LoadImageOrDib(pszFileName, iType, img, dib, {}, bRefused) || !dib.empty()) return dib;
     const int rc = ImageToDib(img, dib);
     if (rc != vic::VIC_OK) ZLog(LOG_TRACE, "VLIF: imagetodib error: %d", rc);
     return dib;
 }
 
 bool LoadImageFile(const char* pszFileName, vic::CVicImage& img, CDibBytes& dib) {
+    bool bRefused = false;
+    return LoadImageFile(pszFileName, img, dib, {}, bRefused);
+}
+
+bool LoadImageFile(const char* pszFileName, vic::CVicImage& img, CDibBytes& dib,
+                   const CSizeCheck& fits, bool& bRefused) {
     img = {};
     dib.clear();
-    return HasExtension(pszFileName) && LoadImageOrDib(pszFileName, -1, img, dib);
+    bRefused = false;
+    return HasExtension(pszFileName) && LoadImageOrDib(pszFileName, -1, img, dib, fits, bRefused);
 }
 
 const std::string& LastLoadWarning() {

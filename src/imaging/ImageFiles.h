@@ -6,6 +6,7 @@
 #include "gdi/Dib.h"
 #include "imaging/vic/VicImage.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,12 @@ CDibBytes VicLoadImageFile(const char* pszFileName, int iType);
 // The picture of a file, by its extension, decoded to 24 bits in img, or, for
 // a BMP only the program's own reader takes, the file's checked DIB in dib;
 // the other is left empty. False when neither could be had. What
-// LoadImageFileAsDIB reads, without the copy into a DIB.
+// LoadImageFileAsDIB reads, without the copy into a DIB. When fits is given it
+// is asked, once the header is read, whether a picture of that size may be
+// loaded; on its no nothing more is read and bRefused is set.
 bool LoadImageFile(const char* pszFileName, vic::CVicImage& img, CDibBytes& dib);
+bool LoadImageFile(const char* pszFileName, vic::CVicImage& img, CDibBytes& dib,
+                   const std::function<bool(int iWidth, int iHeight)>& fits, bool& bRefused);
 // The decoder's warning about the last file this thread loaded successfully
 // ("file is incomplete: ..."), empty when the file was whole. A damaged file
 // still opens, padded; front ends tell the user without stopping.

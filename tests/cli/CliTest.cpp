@@ -789,20 +789,33 @@ TEST(Cli, BadInputIsRefusedOrTakenWithAWarning) {
 }
 
 // A picture whose file is small but whose surfaces would not fit is refused
-// before it is decoded, naming its size and what it needs.
+// before it is decoded, naming its size and what it needs, by every command
+// that opens one.
 TEST(Cli, RendersThatWouldNotFitInMemoryAreRefusedUpFront) {
     CTempDir dir;
     const std::string szBig = dir.File("big.png"), szOut = dir.File("out.png");
     ASSERT_EQ(RunCli("background " + szBig + " --size 4000x3000").iExit, 0);
-    // An address-space limit stands in for a machine with little memory.
-    CRun r = RunCli("render " + szBig + " " + szOut + " -e Sepia --aa 4", "ulimit -v 400000; ");
-    EXPECT_EQ(r.iExit, 1) << r.szOut;
-    EXPECT_NE(r.szOut.find("a picture of 4000 x 3000 pixels at anti-alias level 4 needs about "),
-              std::string::npos)
-        << r.szOut;
-    EXPECT_NE(r.szOut.find(" MB of memory, and only "), std::string::npos) << r.szOut;
-    EXPECT_EQ(r.szOut.find("Windows"), std::string::npos) << r.szOut;
-    EXPECT_FALSE(PathExists(szOut));
+    // An address-space limit stands in for a machine with little memory: the
+    // program itself takes about 45 MB of it, a plain read of the picture
+    // about 70.
+    struct {
+        std::string szArgs, szLimit, szSays;
+    } const cases[] = {
+        {"render " + szBig + " " + szOut + " -e Sepia --aa 4", "400000",
+         "a picture of 4000 x 3000 pixels at anti-alias level 4 needs about "},
+        {"convert " + szBig + " " + szOut, "80000", "a picture of 4000 x 3000 pixels needs about "},
+        {"field " + szBig + " " + szOut, "80000",
+         "a picture of 4000 x 3000 pixels at anti-alias level 1 needs about "},
+    };
+    for (const auto& c : cases) {
+        CRun r = RunCli(c.szArgs, "ulimit -v " + c.szLimit + "; ");
+        EXPECT_EQ(r.iExit, 1) << c.szArgs << "\n" << r.szOut;
+        EXPECT_NE(r.szOut.find(c.szSays), std::string::npos) << c.szArgs << "\n" << r.szOut;
+        EXPECT_NE(r.szOut.find(" MB of memory, and only "), std::string::npos) << r.szOut;
+        EXPECT_EQ(r.szOut.find("Windows"), std::string::npos) << r.szOut;
+        EXPECT_EQ(r.szOut.find("cannot read"), std::string::npos) << r.szOut;
+        EXPECT_FALSE(PathExists(szOut)) << c.szArgs;
+    }
 }
 
 // What a writer killed with kill -9 left beside its output (a picture and a
