@@ -339,24 +339,6 @@ void MarkRow(const std::uint8_t* e, const std::uint8_t* up, int w, std::uint64_t
     }
 }
 
-// One row of palette entries as pixels of aa x 1 blocks. Each pixel is
-// stored as four bytes, the fourth landing on the next pixel before it is
-// written; the last pixel is stored as three.
-void PaintEntries(const std::uint8_t* e, int w, int aa, const std::uint32_t* pBGRX,
-                  std::uint8_t* q) {
-    static_assert(std::endian::native == std::endian::little, "pixels are stored low byte first");
-    const int n = w * aa;
-    if (n < 1) return;
-    if (aa == 1) {
-        for (int x = 0; x < n - 1; ++x, q += 3)
-            std::memcpy(q, &pBGRX[e[x]], 4);
-    } else {
-        for (int X = 0; X < n - 1; ++X, q += 3)
-            std::memcpy(q, &pBGRX[e[X / aa]], 4);
-    }
-    std::memcpy(q, &pBGRX[e[w - 1]], 3);
-}
-
 // A row of entries with the covered columns turned to iEdge, eight at a
 // time: both rows can be read and written eight bytes past W.
 void CoverEntries(const std::uint8_t* e, const CBitRow& cover, int W, std::uint8_t iEdge,
@@ -451,7 +433,7 @@ bool ReduceWithOutlines(const CDADC& src, CDADC& dst, int aa, CNearestColourCach
                 CoverEntries(e, *pCover, W, iEdge, vCovered.data());
                 e = vCovered.data();
             }
-            PaintEntries(e, W, 1, pBGRX, dst.Row(Y));
+            PaintIndexRow(e, W, 1, pBGRX, dst.Row(Y));
             SetPercent(pProgress, 0, 100, nRowsDone.fetch_add(1) * 100 / H);
         }
     });
@@ -581,7 +563,7 @@ bool CColorReduction::Apply(FilterContext& ctx) {
                 for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
                     Reduce(y, vEntries);
                     const std::uint8_t* e = vEntries.data() + 8;
-                    PaintEntries(e, w, aa, aBGRX, dst.Row(y * aa));
+                    PaintIndexRow(e, w, aa, aBGRX, dst.Row(y * aa));
                     for (int j = 1; j < aa; ++j)
                         std::memcpy(dst.Row(y * aa + j), dst.Row(y * aa), std::size_t(w) * aa * 3);
                     if (bEdges) {

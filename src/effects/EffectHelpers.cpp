@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -399,15 +400,30 @@ void StampSpans(CDADC& dst, int cx, int cy, const std::vector<gdi::CRowSpan>& vS
     }
 }
 
+void PaintIndexRow(const std::uint8_t* pIndex, int w, int aa, const std::uint32_t* pBGRX,
+                   std::uint8_t* q) {
+    static_assert(std::endian::native == std::endian::little, "pixels are stored low byte first");
+    if (w < 1 || aa < 1) return;
+    if (aa == 1) {
+        for (int x = 0; x < w - 1; ++x, q += 3)
+            std::memcpy(q, &pBGRX[pIndex[x]], 4);
+    } else {
+        for (int x = 0; x < w - 1; ++x)
+            for (int k = 0; k < aa; ++k, q += 3)
+                std::memcpy(q, &pBGRX[pIndex[x]], 4);
+        for (int k = 0; k < aa - 1; ++k, q += 3)
+            std::memcpy(q, &pBGRX[pIndex[w - 1]], 4);
+    }
+    std::memcpy(q, &pBGRX[pIndex[w - 1]], 3);
+}
+
 bool PaintFieldThroughTable(CDADC& dst, const std::uint8_t* pFF, SIZE sz, int aa,
                             const COLORREF* pColours, FilterContext& ctx, int iLow, int iHigh,
                             const char* pszStatus) {
-    std::uint8_t bgr[256][3];
-    for (int v = 0; v < 256; ++v) {
-        bgr[v][0] = GetBValue(pColours[v]);
-        bgr[v][1] = GetGValue(pColours[v]);
-        bgr[v][2] = GetRValue(pColours[v]);
-    }
+    std::uint32_t aBGRX[256];
+    for (int v = 0; v < 256; ++v)
+        aBGRX[v] = GetBValue(pColours[v]) | std::uint32_t(GetGValue(pColours[v])) << 8 |
+                   std::uint32_t(GetRValue(pColours[v])) << 16;
     const int w = sz.cx, h = sz.cy;
     SetPercent(ctx.progress, iLow, iHigh, 0, pszStatus);
     // Every pixel is its own value's colour: bands of rows run on every core.
@@ -415,14 +431,8 @@ bool PaintFieldThroughTable(CDADC& dst, const std::uint8_t* pFF, SIZE sz, int aa
     std::atomic<bool> bStopped{false};
     ForEachRowBand(h, [&](int y0, int y1) {
         for (int y = y0; y < y1 && !bStopped.load(std::memory_order_relaxed); ++y) {
-            const std::uint8_t* pIn = pFF + std::size_t(y) * std::size_t(w);
             std::uint8_t* pFirst = dst.Row(y * aa);
-            std::uint8_t* p = pFirst;
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t* c = bgr[pIn[x]];
-                for (int i = 0; i < aa; ++i, p += 3)
-                    p[0] = c[0], p[1] = c[1], p[2] = c[2];
-            }
+            PaintIndexRow(pFF + std::size_t(y) * std::size_t(w), w, aa, aBGRX, pFirst);
             // The block's other rows are the same bytes.
             for (int j = 1; j < aa; ++j)
                 std::memcpy(dst.Row(y * aa + j), pFirst, std::size_t(w) * aa * 3);

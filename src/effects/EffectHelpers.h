@@ -150,6 +150,13 @@ void StampSpans(CDADC& dst, int cx, int cy, const std::vector<gdi::CRowSpan>& vS
 
 struct FilterContext;
 
+// One row of w indices as pixels of aa x 1 blocks, each the colour its index
+// has in pBGRX (blue in the low byte, the fourth byte anything): a pixel is
+// stored as four bytes, the fourth landing on the next pixel before it is
+// written, and the last one as three.
+void PaintIndexRow(const std::uint8_t* pIndex, int w, int aa, const std::uint32_t* pBGRX,
+                   std::uint8_t* q);
+
 // Paints each value v of a source-size map as the aa x aa block of
 // pColours[v] (256 entries), row by row: one table look-up a pixel instead
 // of a colour computed per pixel. Progress runs from iLow to iHigh with the

@@ -3,17 +3,13 @@
 #include "EffectHelpers.h"
 #include "Frames.h"
 #include "base/Log.h"
-#include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
 #include "engine/DrawingHelpers.h"
 #include "engine/Enumerations.h"
 #include "engine/ForceField.h"
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
-#include "imaging/DadcPool.h"
 
-#include <atomic>
-#include <cstring>
 
 namespace {
 
@@ -69,35 +65,14 @@ bool CSepia::Apply(FilterContext& ctx) {
     const CDADC& src = *ctx.pdcIn;
     CDADC& dst = *ctx.pdcFil;
     const int aa = ctx.GetAALevel();
-    const int w = src.Width(), h = src.Height();
     SetPercent(ctx.progress, 0, 10, 100, "reminisce...");
     std::uint8_t* pFF = CreateForceField(&src, ctx.hsv, ctx.progress);
     if (!pFF) return false;
-    // The ramp colour of every force value, as bytes blue, green, red.
-    std::uint8_t aRamp[256][3];
-    for (int v = 0; v < 256; ++v) {
-        const COLORREF c = ColourFromRamp(v, m_Colors, 5);
-        aRamp[v][0] = GetBValue(c), aRamp[v][1] = GetGValue(c), aRamp[v][2] = GetRValue(c);
-    }
-    // Every pixel depends on its own force value only, so bands of rows run on
-    // every core and give the picture painting column by column gives; abort
-    // and progress are checked per row.
-    std::atomic<int> nRowsDone{0};
-    ForEachRowBand(h, [&](int y0, int y1) {
-        for (int y = y0; y < y1 && !ctx.AbortRequested(); ++y) {
-            const std::uint8_t* pV = pFF + std::size_t(y) * w;
-            std::uint8_t* pFirst = dst.Row(y * aa);
-            std::uint8_t* p = pFirst;
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t* c = aRamp[pV[x]];
-                for (int i = 0; i < aa; ++i, p += 3)
-                    p[0] = c[0], p[1] = c[1], p[2] = c[2];
-            }
-            for (int j = 1; j < aa; ++j)
-                std::memcpy(dst.Row(y * aa + j), pFirst, std::size_t(w) * aa * 3);
-            SetPercent(ctx.progress, 10, 100, nRowsDone.fetch_add(1) * 100 / h);
-        }
-    });
+    // Each pixel is its force value's colour on the ramp.
+    COLORREF aRamp[256];
+    for (int v = 0; v < 256; ++v)
+        aRamp[v] = ColourFromRamp(v, m_Colors, 5);
+    PaintFieldThroughTable(dst, pFF, src.Size(), aa, aRamp, ctx, 10, 100, nullptr);
     ReleaseForceFieldRam(pFF);
     // The frame is laid also after an abort, so a stopped picture still has one.
     // A shape number this build does not know (from a preset) draws none.
