@@ -10,7 +10,6 @@
 #include "engine/RenderContext.h"
 #include "imaging/DADC.h"
 
-
 namespace {
 
 const char* const STATUS_TEXTS[] = {"reminisce...", nullptr};

@@ -272,8 +272,8 @@ int ImageToDib(const vic::CVicImage& img, CDibBytes& dib) {
 
 // The picture of a file decoded to 24 bits in img, or, for a BMP only the
 // program's own reader takes, the file's checked DIB in dib.
-static bool LoadImageOrDib(const char* pszFileName, int iType, vic::CVicImage& img,
-                           CDibBytes& dib, const CSizeCheck& fits, bool& bRefused) {
+static bool LoadImageOrDib(const char* pszFileName, int iType, vic::CVicImage& img, CDibBytes& dib,
+                           const CSizeCheck& fits, bool& bRefused) {
     img = {};
     dib.clear();
     bRefused = false;
