@@ -211,7 +211,9 @@ TEST_F(EffectsThree, MondrianVectorsAreThePaintedBlocks) {
             const std::string szFile = m_Dir.File(std::string("m") + pszExt);
             const CRender r = Render(spec, original, 2, szFile);
             ASSERT_TRUE(r.bOk);
-            if (HaveGhostscript()) EXPECT_EQ(RunGhostscript(szFile), 0) << szFile;
+            if (HaveGhostscript()) {
+                EXPECT_EQ(RunGhostscript(szFile), 0) << szFile;
+            }
             const auto shapes = ReadPs(szFile);
             ASSERT_FALSE(shapes.empty());
             std::size_t i = 0;

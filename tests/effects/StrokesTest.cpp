@@ -204,7 +204,9 @@ TEST_F(Strokes, VectorTwinsAndTinyPictures) {
         const CRender r = Render(spec, photo, 2, szFile);
         ASSERT_TRUE(r.bOk) << spec.GetFilterName();
         EXPECT_GE(int(ReadPs(szFile).size()), c.nMinShapes) << spec.GetFilterName();
-        if (HaveGhostscript()) EXPECT_EQ(RunGhostscript(szFile), 0) << spec.GetFilterName();
+        if (HaveGhostscript()) {
+            EXPECT_EQ(RunGhostscript(szFile), 0) << spec.GetFilterName();
+        }
         for (const auto& [cx, cy, iAA] : {std::tuple{1, 1, 4}, {300, 1, 1}, {1, 90, 2}})
             EXPECT_TRUE(Render(spec, Original(cx, cy), iAA).bOk)
                 << spec.GetFilterName() << " " << cx << "x" << cy;
