@@ -48,8 +48,8 @@ struct CDotShape {
 };
 
 // Draws the dot one row at a time into a one-row surface. False when a row
-// is not one run or the rows are not nested from the centre outwards, which
-// the fast way relies on.
+// is not one run, which the fast way relies on, or the dot reaches beyond its
+// box.
 bool MeasureDot(int r, CDotShape& shape) {
     shape.r = r;
     shape.vLeft.assign(std::size_t(2 * r + 1), 0);
@@ -78,17 +78,6 @@ bool MeasureDot(int r, CDotShape& shape) {
         }
         if (nRuns) shape.vLeft[t + r] = iFirst - c, shape.vRight[t + r] = iLast + 1 - c;
     }
-    // Nested: each row away from the centre lies within the one before it.
-    auto within = [&](int tIn, int tOut) {
-        if (shape.Empty(tIn)) return true;
-        if (shape.Empty(tOut)) return false;
-        return shape.vLeft[tIn + r] >= shape.vLeft[tOut + r] &&
-               shape.vRight[tIn + r] <= shape.vRight[tOut + r];
-    };
-    for (int t = 1; t <= r; ++t)
-        if (!within(t, t - 1)) return false;
-    for (int t = -2; t >= -r; --t)
-        if (!within(t, t + 1)) return false;
     return true;
 }
 
@@ -266,7 +255,7 @@ private:
 };
 
 // The dot of radius r at the level: a block of one original pixel when r < 2.
-// False when its rows are not nested.
+// False when MeasureDot cannot measure it.
 bool DotShapeFor(int r, int aa, CDotShape& shape) {
     if (r >= 2) return MeasureDot(r, shape);
     shape = BlockShape(aa);
@@ -281,8 +270,7 @@ bool PaintDotRows(CDADC& dst, const CEdgeMarks& marks, int aa, const CDotShape& 
     std::atomic<bool> bAborted{false};
     ForEachRowBand(H, [&](int Y0, int Y1) {
         // The colour's bytes and a fourth the next pixel of a run overwrites.
-        const std::uint32_t uBGRX = GetBValue(col) | std::uint32_t(GetGValue(col)) << 8 |
-                                    std::uint32_t(GetRValue(col)) << 16;
+        const std::uint32_t uBGRX = BgrxOf(col);
         CDotCover cover(shape, aa, marks.Size().cx, marks.Size().cy);
         for (int Y = Y0; Y < Y1; ++Y) {
             if (bAborted.load(std::memory_order_relaxed) || Aborted(pProgress)) {
@@ -517,12 +505,9 @@ bool CColorReduction::Apply(FilterContext& ctx) {
     // Each entry's bytes, blue first, and a fourth the next pixel overwrites;
     // the edge colour after them.
     std::uint32_t aBGRX[MAX_COLOURS + 1];
-    auto bgrx = [](COLORREF c) {
-        return GetBValue(c) | std::uint32_t(GetGValue(c)) << 8 | std::uint32_t(GetRValue(c)) << 16;
-    };
     for (int i = 0; i < nColours; ++i)
-        aBGRX[i] = bgrx(m_Colors[i]);
-    aBGRX[nColours] = bgrx(m_colEdge);
+        aBGRX[i] = BgrxOf(m_Colors[i]);
+    aBGRX[nColours] = BgrxOf(m_colEdge);
 
     // Edges are where a pixel's colour differs from the one above it or the
     // one to its left, and each is outlined with a dot. The smallest dot is

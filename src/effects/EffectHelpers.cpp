@@ -226,16 +226,14 @@ void CNearestColourCache::IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t
         }
         return a;
     }();
-    // Locals, which stores of bytes cannot change. A pixel's three bytes are
-    // one load, but the last pixel's, which may end its buffer.
+    // The tables as locals, which stores of bytes cannot change. A pixel's
+    // three bytes are one load, but the last pixel's, which may end its buffer.
     std::uint32_t* const pBlockOf = m_pBlockOf;
     const std::uint8_t* const pBlocks = m_pBlocks;
     auto index = [&](std::uint32_t uBGR) {
         const std::uint32_t uKey =
             aKeys[0][uBGR & 0xFF] | aKeys[1][(uBGR >> 8) & 0xFF] | aKeys[2][(uBGR >> 16) & 0xFF];
-        const std::uint32_t uBlock =
-            std::atomic_ref<std::uint32_t>(pBlockOf[uKey >> 9]).load(std::memory_order_acquire);
-        const std::uint8_t i = pBlocks[uBlock | (uKey & (BLOCK - 1))];
+        const std::uint8_t i = Answer(pBlockOf, pBlocks, uKey);
         return i != UNKNOWN ? i : static_cast<std::uint8_t>(Make(uKey));
     };
     if (n < 1) return;
@@ -422,8 +420,7 @@ bool PaintFieldThroughTable(CDADC& dst, const std::uint8_t* pFF, SIZE sz, int aa
                             const char* pszStatus) {
     std::uint32_t aBGRX[256];
     for (int v = 0; v < 256; ++v)
-        aBGRX[v] = GetBValue(pColours[v]) | std::uint32_t(GetGValue(pColours[v])) << 8 |
-                   std::uint32_t(GetRValue(pColours[v])) << 16;
+        aBGRX[v] = BgrxOf(pColours[v]);
     const int w = sz.cx, h = sz.cy;
     SetPercent(ctx.progress, iLow, iHigh, 0, pszStatus);
     // Every pixel is its own value's colour: bands of rows run on every core.

@@ -55,7 +55,7 @@ public:
     // The palette index of the nearest entry.
     int NearestIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         const std::uint32_t uKey = KeyOf(r, g, b);
-        const std::uint8_t i = Answer(uKey);
+        const std::uint8_t i = Answer(m_pBlockOf, m_pBlocks, uKey);
         return i != UNKNOWN ? i : Make(uKey);
     }
     COLORREF Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -74,10 +74,11 @@ private:
     }
     // Every cell leads to a block: its own, one of an entry repeated, or one
     // of UNKNOWN while it is not made.
-    std::uint8_t Answer(std::uint32_t uKey) {
+    static std::uint8_t Answer(std::uint32_t* pBlockOf, const std::uint8_t* pBlocks,
+                               std::uint32_t uKey) {
         const std::uint32_t uBlock =
-            std::atomic_ref<std::uint32_t>(m_pBlockOf[uKey >> 9]).load(std::memory_order_acquire);
-        return m_pBlocks[uBlock | (uKey & (BLOCK - 1))];
+            std::atomic_ref<std::uint32_t>(pBlockOf[uKey >> 9]).load(std::memory_order_acquire);
+        return pBlocks[uBlock | (uKey & (BLOCK - 1))];
     }
     int Make(std::uint32_t uKey);
 
@@ -149,6 +150,11 @@ void StampSpans(CDADC& dst, int cx, int cy, const std::vector<gdi::CRowSpan>& vS
                 std::uint8_t b, std::uint8_t g, std::uint8_t r);
 
 struct FilterContext;
+
+// A colour as the bytes of a pixel, blue in the low byte, the fourth zero.
+inline std::uint32_t BgrxOf(COLORREF c) {
+    return GetBValue(c) | std::uint32_t(GetGValue(c)) << 8 | std::uint32_t(GetRValue(c)) << 16;
+}
 
 // One row of w indices as pixels of aa x 1 blocks, each the colour its index
 // has in pBGRX (blue in the low byte, the fourth byte anything): a pixel is
