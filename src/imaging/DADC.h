@@ -8,10 +8,10 @@
 #include "gdi/BmpHeaders.h"
 #include "gdi/Dc.h"
 #include "gdi/Dib.h"
+#include "imaging/ImageFiles.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace vic {
@@ -28,7 +28,6 @@ public:
     // A check of the picture's size, made once the file's header is read and
     // before its pixels take memory: false stops the load (the surface stays
     // empty, and the check says why).
-    using CSizeCheck = std::function<bool(int iWidth, int iHeight)>;
     CDADC(const char* pszFileName, const CSizeCheck& fits);
     CDADC(const CDADC& other);
     CDADC(const CDADC& src, int iLeft, int iTop, int iRight, int iBottom);

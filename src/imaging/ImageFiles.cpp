@@ -150,8 +150,6 @@ void ReportLoad(const CLoadMessages& m, const char* pszFormat, const char* pszNa
 }
 #pragma GCC diagnostic pop
 
-using CSizeCheck = std::function<bool(int, int)>;
-
 // Reads a file into a 24-bit library image: at 24 bits straight away, at any
 // other depth through an image of the file's own depth and a conversion. The
 // size is checked, when fits is given, before any memory is taken for pixels.

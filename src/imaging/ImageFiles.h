@@ -23,9 +23,10 @@ CDibBytes VicLoadImageFile(const char* pszFileName, int iType);
 // LoadImageFileAsDIB reads, without the copy into a DIB. When fits is given it
 // is asked, once the header is read, whether a picture of that size may be
 // loaded; on its no nothing more is read and bRefused is set.
+using CSizeCheck = std::function<bool(int iWidth, int iHeight)>;
 bool LoadImageFile(const char* pszFileName, vic::CVicImage& img, CDibBytes& dib);
 bool LoadImageFile(const char* pszFileName, vic::CVicImage& img, CDibBytes& dib,
-                   const std::function<bool(int iWidth, int iHeight)>& fits, bool& bRefused);
+                   const CSizeCheck& fits, bool& bRefused);
 // The decoder's warning about the last file this thread loaded successfully
 // ("file is incomplete: ..."), empty when the file was whole. A damaged file
 // still opens, padded; front ends tell the user without stopping.
