@@ -18,6 +18,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 COLORREF ColourFromRamp(int iValue, const COLORREF* pColours, int n) {
     if (n < 2) return n == 1 ? pColours[0] : 0;
     const double dStep = 255.0 / (n - 1);
@@ -216,7 +221,66 @@ int CNearestColourCache::Make(std::uint32_t uKey) {
     return m_pBlocks[uBlock | (uKey & (BLOCK - 1))];
 }
 
+namespace {
+
+// A pixel's three bytes as one number, blue lowest: the last of a row read
+// byte by byte, as a load of four could pass its buffer's end.
+std::uint32_t LastPixel(const std::uint8_t* pBGR) {
+    return pBGR[0] | std::uint32_t(pBGR[1]) << 8 | std::uint32_t(pBGR[2]) << 16;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The bit-extract instruction gathers a pixel's key in two steps where the
+// tables take three loads. AMD's processors before family 19h run it in
+// microcode, slower than the tables.
+bool BitExtractIsFast() {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("bmi2")) return false;
+    if (!__builtin_cpu_is("amd")) return true;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const unsigned uFamily = ((a >> 8) & 0xF) + ((a >> 20) & 0xFF);
+    return uFamily >= 0x19;
+}
+#endif
+
+} // namespace
+
+std::uint8_t CNearestColourCache::Lookup(std::uint32_t* pBlockOf, const std::uint8_t* pBlocks,
+                                         std::uint32_t uKey) {
+    const std::uint8_t i = Answer(pBlockOf, pBlocks, uKey);
+    return i != UNKNOWN ? i : static_cast<std::uint8_t>(Make(uKey));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The key's cell is the top five bits of each byte and its place the low
+// three, both in the order red, green, blue from the top: as KeyOf.
+__attribute__((target("bmi2"))) void
+CNearestColourCache::IndexRowBitExtract(const std::uint8_t* pBGR, int n, std::uint8_t* pOut) {
+    std::uint32_t* const pBlockOf = m_pBlockOf;
+    const std::uint8_t* const pBlocks = m_pBlocks;
+    auto key = [](std::uint32_t u) __attribute__((target("bmi2"))) {
+        return _pext_u32(u, 0xF8F8F8) << 9 | _pext_u32(u, 0x070707);
+    };
+    for (int x = 0; x < n - 1; ++x, pBGR += 3) {
+        std::uint32_t uBGR;
+        std::memcpy(&uBGR, pBGR, 4);
+        pOut[x] = Lookup(pBlockOf, pBlocks, key(uBGR));
+    }
+    pOut[n - 1] = Lookup(pBlockOf, pBlocks, key(LastPixel(pBGR)));
+}
+#endif
+
 void CNearestColourCache::IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t* pOut) {
+    if (n < 1) return;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool bBitExtract = BitExtractIsFast();
+    if (bBitExtract) return IndexRowBitExtract(pBGR, n, pOut);
+#endif
+    IndexRowPortable(pBGR, n, pOut);
+}
+
+void CNearestColourCache::IndexRowPortable(const std::uint8_t* pBGR, int n, std::uint8_t* pOut) {
     static const auto aKeys = [] {
         std::array<std::array<std::uint32_t, 256>, 3> a{};
         for (std::uint32_t v = 0; v < 256; ++v) {
@@ -226,23 +290,19 @@ void CNearestColourCache::IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t
         }
         return a;
     }();
-    // The tables as locals, which stores of bytes cannot change. A pixel's
-    // three bytes are one load, but the last pixel's, which may end its buffer.
+    if (n < 1) return;
+    // The tables as locals, which stores of bytes cannot change.
     std::uint32_t* const pBlockOf = m_pBlockOf;
     const std::uint8_t* const pBlocks = m_pBlocks;
-    auto index = [&](std::uint32_t uBGR) {
-        const std::uint32_t uKey =
-            aKeys[0][uBGR & 0xFF] | aKeys[1][(uBGR >> 8) & 0xFF] | aKeys[2][(uBGR >> 16) & 0xFF];
-        const std::uint8_t i = Answer(pBlockOf, pBlocks, uKey);
-        return i != UNKNOWN ? i : static_cast<std::uint8_t>(Make(uKey));
+    auto key = [&](std::uint32_t u) {
+        return aKeys[0][u & 0xFF] | aKeys[1][(u >> 8) & 0xFF] | aKeys[2][(u >> 16) & 0xFF];
     };
-    if (n < 1) return;
     for (int x = 0; x < n - 1; ++x, pBGR += 3) {
         std::uint32_t uBGR;
         std::memcpy(&uBGR, pBGR, 4);
-        pOut[x] = index(uBGR);
+        pOut[x] = Lookup(pBlockOf, pBlocks, key(uBGR));
     }
-    pOut[n - 1] = index(pBGR[0] | std::uint32_t(pBGR[1]) << 8 | std::uint32_t(pBGR[2]) << 16);
+    pOut[n - 1] = Lookup(pBlockOf, pBlocks, key(LastPixel(pBGR)));
 }
 
 COLORREF LiftedColour(COLORREF c, double dFloor) {

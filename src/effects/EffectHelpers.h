@@ -63,6 +63,9 @@ public:
     }
     // The palette indices of n pixels of three bytes, blue first.
     void IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t* pOut);
+    // The same with each pixel's key from tables: what IndexRow does where
+    // the processor has no fast bit extract.
+    void IndexRowPortable(const std::uint8_t* pBGR, int n, std::uint8_t* pOut);
 
 private:
     static constexpr std::uint8_t UNKNOWN = 0xFF;
@@ -81,6 +84,10 @@ private:
         return pBlocks[uBlock | (uKey & (BLOCK - 1))];
     }
     int Make(std::uint32_t uKey);
+    // The answer for a key, its cell made first when it is not yet; the
+    // tables come as locals, which a caller's stores of bytes cannot change.
+    std::uint8_t Lookup(std::uint32_t* pBlockOf, const std::uint8_t* pBlocks, std::uint32_t uKey);
+    void IndexRowBitExtract(const std::uint8_t* pBGR, int n, std::uint8_t* pOut);
 
     const COLORREF* m_pPalette;
     int m_n;

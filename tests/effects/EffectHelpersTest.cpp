@@ -81,7 +81,8 @@ TEST(EffectHelpers, NearestPaletteColourCountsGreenDouble) {
 
 // The table's cells and blocks give the plain search's answers, ties to the
 // earliest included, for palettes of many kinds and every colour of a lattice
-// that crosses each cell's sides.
+// that crosses each cell's sides; rows give the same whichever way their keys
+// are made.
 TEST(EffectHelpers, NearestColourCacheAgreesWithThePlainSearch) {
     std::vector<COLORREF> vRandom(70), vClose(36), vTies;
     SeedRandom(7);
@@ -107,7 +108,7 @@ TEST(EffectHelpers, NearestColourCacheAgreesWithThePlainSearch) {
     };
     for (const auto& c : cases) {
         CNearestColourCache cache(c.pPal, c.n);
-        std::vector<std::uint8_t> vRow(256 * 3), vIndices(256);
+        std::vector<std::uint8_t> vRow(256 * 3), vIndices(256), vPortable(256);
         for (int g = 0; g < 256; g += 3)
             for (int b = 0; b < 256; b += 5) {
                 for (int r = 0; r < 256; ++r)
@@ -115,6 +116,8 @@ TEST(EffectHelpers, NearestColourCacheAgreesWithThePlainSearch) {
                                           vRow[std::size_t(r) * 3 + 1] = std::uint8_t(g),
                                           vRow[std::size_t(r) * 3 + 2] = std::uint8_t(r);
                 cache.IndexRow(vRow.data(), 256, vIndices.data());
+                cache.IndexRowPortable(vRow.data(), 256, vPortable.data());
+                ASSERT_EQ(vPortable, vIndices) << c.n << " entries at " << g << "," << b;
                 for (int r = 0; r < 256; ++r) {
                     const COLORREF want = NearestPaletteColour(RGB(r, g, b), c.pPal, c.n);
                     ASSERT_EQ(c.pPal[vIndices[std::size_t(r)]], want)
