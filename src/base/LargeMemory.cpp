@@ -66,16 +66,6 @@ void FreeLarge(void* p, std::size_t n) {
         ::munmap(p, RoundUp(n, HUGE_PAGE));
 }
 
-void* AllocateSparseZeroed(std::size_t n) {
-    void* p =
-        ::mmap(nullptr, n ? n : 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-}
-
-void FreeSparse(void* p, std::size_t n) {
-    if (p) ::munmap(p, n ? n : 1);
-}
-
 void KeepFreedMemoryForReuse() {
     // The heap serves blocks up to its largest and gives nothing back; one
     // arena, so a worker thread reuses what the main thread freed.

@@ -12,11 +12,6 @@
 void* AllocateLargeZeroed(std::size_t n);
 void FreeLarge(void* p, std::size_t n);
 
-// n zero bytes of a table that is mostly never read, or nullptr: its pages
-// are made only when first touched, whatever its size. Free with FreeSparse.
-void* AllocateSparseZeroed(std::size_t n);
-void FreeSparse(void* p, std::size_t n);
-
 // For a process that does one job and ends: memory it frees is kept and
 // reused for its next buffers (a picture's file, its decoded rows and the
 // rows it writes come in the same few sizes) instead of being given back and

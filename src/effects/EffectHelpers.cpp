@@ -1,6 +1,5 @@
 #include "EffectHelpers.h"
 
-#include "base/LargeMemory.h"
 #include "base/ThreadPool.h"
 #include "base/ZrfMath.h"
 #include "engine/Filter.h"
@@ -163,12 +162,12 @@ std::size_t BlocksBytes(int n) {
 
 CNearestColourCache::CNearestColourCache(const COLORREF* pPalette, int n)
     : m_pPalette(pPalette), m_n(std::clamp(n, 1, int(UNKNOWN))),
-      m_pBlockOf(static_cast<std::uint32_t*>(AllocateSparseZeroed(CELLS * 4))),
-      m_pBlocks(static_cast<std::uint8_t*>(AllocateSparseZeroed(BlocksBytes(m_n)))),
+      m_pBlockOf(static_cast<std::uint32_t*>(std::calloc(CELLS, 4))),
+      m_pBlocks(static_cast<std::uint8_t*>(std::malloc(BlocksBytes(m_n)))),
       m_uNextBlock((1 + std::uint32_t(m_n)) * BLOCK) {
     if (!m_pBlockOf || !m_pBlocks) {
-        FreeSparse(m_pBlockOf, CELLS * 4);
-        FreeSparse(m_pBlocks, BlocksBytes(m_n));
+        std::free(m_pBlockOf);
+        std::free(m_pBlocks);
         throw std::bad_alloc();
     }
     for (int i = 0; i < std::min(m_n, MAX_SET_ENTRIES); ++i)
@@ -183,8 +182,8 @@ CNearestColourCache::CNearestColourCache(const COLORREF* pPalette, int n)
 }
 
 CNearestColourCache::~CNearestColourCache() {
-    FreeSparse(m_pBlockOf, CELLS * 4);
-    FreeSparse(m_pBlocks, BlocksBytes(m_n));
+    std::free(m_pBlockOf);
+    std::free(m_pBlocks);
 }
 
 int CNearestColourCache::Make(std::uint32_t uKey) {

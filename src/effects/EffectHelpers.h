@@ -94,8 +94,11 @@ private:
     CPaletteChannels m_channels;
     std::array<std::uint64_t, 512> m_aBoxSets{}; // per box of 32 x 32 x 32 its entries; 0 not made
     std::uint32_t* m_pBlockOf;                   // per cell the offset of its block
-    std::uint8_t* m_pBlocks;                     // UNKNOWN's, the entries', then the cells'
-    std::atomic<std::uint32_t> m_uNextBlock;     // offset of the next cell's block
+    // UNKNOWN's, the entries', then the cells', each written before a cell
+    // leads to it: from the heap without zeroing, so a process that keeps its
+    // freed memory reuses pages it has already touched.
+    std::uint8_t* m_pBlocks;
+    std::atomic<std::uint32_t> m_uNextBlock; // offset of the next cell's block
 };
 
 // Writes one source-size pixel into an output drawn at the anti-alias level:

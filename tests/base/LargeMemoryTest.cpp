@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-// Blocks on both sides of the huge-page path, and sparse tables, come back zeroed and writable to
+// Blocks on both sides of the huge-page path come back zeroed and writable to
 // their last byte; freed blocks' memory is not seen again as stale data.
 TEST(LargeMemory, BlocksAreZeroAndWholeOnBothPaths) {
     for (std::size_t n : {std::size_t(1), std::size_t(4095), (std::size_t(4) << 20) - 1,
@@ -17,11 +17,6 @@ TEST(LargeMemory, BlocksAreZeroAndWholeOnBothPaths) {
             EXPECT_TRUE(std::all_of(p, p + n, [](std::uint8_t b) { return b == 0; })) << n;
             std::fill(p, p + n, std::uint8_t(0xA5)); // dirty it for the next round
             FreeLarge(p, n);
-            auto* pSparse = static_cast<std::uint8_t*>(AllocateSparseZeroed(n));
-            ASSERT_NE(pSparse, nullptr) << n;
-            EXPECT_TRUE(std::all_of(pSparse, pSparse + n, [](std::uint8_t b) { return b == 0; }));
-            std::fill(pSparse, pSparse + n, std::uint8_t(0xA5));
-            FreeSparse(pSparse, n);
         }
     }
 }
