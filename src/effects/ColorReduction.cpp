@@ -99,13 +99,10 @@ public:
         const int P = X + m_nMargin;
         m_vWords[std::size_t(P) >> 6] |= std::uint64_t(1) << (P & 63);
     }
-    void Or(const CBitRow& other) {
-        for (std::size_t i = 0; i < m_vWords.size(); ++i)
-            m_vWords[i] |= other.m_vWords[i];
-    }
-    // Each bit spread over the n bits from it upwards (n >= 1).
-    void Spread(int n) {
-        for (int c = 1; c < n;) {
+    // Each bit, already spread over the c bits from it upwards, spread over
+    // the n (1 <= c <= n).
+    void SpreadFrom(int c, int n) {
+        while (c < n) {
             const int s = std::min(c, n - c);
             OrShiftedUp(s);
             c += s;
@@ -158,18 +155,20 @@ CDotShape BlockShape(int aa) {
 
 // The output columns that dots centred on marks cover, one output row at a
 // time with the rows rising: each row is the union of the spans of the dots
-// whose centres lie within r rows of it, made as bit rows (a map row's marks
-// spread by the span's width and moved by its left end). One per band of rows.
+// whose centres lie within r rows of it. Each map row in reach is made once
+// into one bit row per span of the dot: its marks in output columns, spread
+// by the span's width and moved by its left end. An output row is then the
+// union of the bit rows of the map rows and spans that reach it. One per band
+// of rows.
 class CDotCover {
 public:
     // For map rows of w marks, h of them, and output rows of W = w * aa.
     CDotCover(const CDotShape& shape, int aa, int w, int h)
         : m_aa(aa), m_h(h), m_nMapWords((std::size_t(w) + 63) / 64),
           m_nMarginWords((shape.r + 3 + 63) / 64), m_nRing(2 * shape.r / aa + 2),
-          m_vRing(std::size_t(m_nRing), CBitRow(w * aa, m_nMarginWords)),
           m_vRowOf(std::size_t(m_nRing), -1), m_vHasMarks(std::size_t(m_nRing), 0),
-          m_acc(w * aa, m_nMarginWords), m_spread(w * aa, m_nMarginWords) {
-        // Rows of the dot with the same span are spread together: a round
+          m_acc(w * aa, m_nMarginWords), m_work(w * aa, m_nMarginWords) {
+        // Rows of the dot with the same span share its bit rows: a round
         // dot's rows above and below its centre come in such pairs.
         for (int t = -shape.r; t <= shape.r; ++t) {
             if (shape.Empty(t)) continue;
@@ -180,6 +179,10 @@ public:
             if (it == m_vSpans.end()) it = m_vSpans.insert(m_vSpans.end(), CSpan{iLeft, n, {}});
             it->vRows.push_back(t);
         }
+        // Narrowest first, so that each spread goes on from the last.
+        std::stable_sort(m_vSpans.begin(), m_vSpans.end(),
+                         [](const CSpan& a, const CSpan& b) { return a.n < b.n; });
+        m_vSpanRows.assign(std::size_t(m_nRing) * m_vSpans.size(), CBitRow(w * aa, m_nMarginWords));
     }
 
     // Map rows whose marks a row in reach may ask for, counted from the
@@ -191,27 +194,26 @@ public:
     // null when none are. marksOf(y) gives the marks of map row y in map
     // columns (whole words), for rows from (Y - r) / aa to (Y + r) / aa.
     template <class MarksOf> const CBitRow* Row(int Y, MarksOf marksOf) {
-        m_acc.Clear();
-        bool bAny = false;
-        for (const CSpan& span : m_vSpans) {
-            bool bSpanAny = false;
-            for (int t : span.vRows) {
+        m_vParts.clear();
+        for (std::size_t s = 0; s < m_vSpans.size(); ++s)
+            for (int t : m_vSpans[s].vRows) {
                 // The dots centred on map row y reach output row Y at offset t.
                 if (Y - t < 0 || (Y - t) % m_aa != 0) continue;
                 const int y = (Y - t) / m_aa;
                 if (y >= m_h) continue;
-                const CBitRow* pRow = Expanded(y, marksOf);
-                if (!pRow) continue;
-                if (!bSpanAny) m_spread.Clear();
-                m_spread.Or(*pRow);
-                bSpanAny = true;
+                const std::size_t k = Slot(y, marksOf);
+                if (m_vHasMarks[k]) m_vParts.push_back(m_vSpanRows[k * m_vSpans.size() + s].Data());
             }
-            if (!bSpanAny) continue;
-            m_spread.Spread(span.n);
-            m_acc.OrShifted(m_spread, span.iLeft);
-            bAny = true;
+        if (m_vParts.empty()) return nullptr;
+        std::uint64_t* pOut = m_acc.Data();
+        const std::size_t nWords = m_acc.Words();
+        std::copy_n(m_vParts[0], nWords, pOut);
+        for (std::size_t j = 1; j < m_vParts.size(); ++j) {
+            const std::uint64_t* pIn = m_vParts[j];
+            for (std::size_t i = 0; i < nWords; ++i)
+                pOut[i] |= pIn[i];
         }
-        return bAny ? &m_acc : nullptr;
+        return &m_acc;
     }
 
 private:
@@ -220,38 +222,49 @@ private:
         std::vector<int> vRows; // row offsets from the centre
     };
 
-    // The marks of map row y in output columns, from a ring in which each map
-    // row is read once; null when it has none.
-    template <class MarksOf> const CBitRow* Expanded(int y, MarksOf& marksOf) {
+    // The ring slot of map row y, made when the ring holds another row: its
+    // marks in output columns, then for each span, widening, spread and moved.
+    template <class MarksOf> std::size_t Slot(int y, MarksOf& marksOf) {
         const std::size_t k = std::size_t(y % m_nRing);
-        if (m_vRowOf[k] != y) {
-            CBitRow& row = m_vRing[k];
-            const std::uint64_t* pMarks = marksOf(y);
-            const std::size_t nWords = m_nMapWords;
-            bool bMarks = false;
-            if (m_aa == 1) {
-                std::copy_n(pMarks, nWords, row.Data() + m_nMarginWords);
-                for (std::size_t i = 0; i < nWords; ++i)
-                    bMarks = bMarks || pMarks[i];
-            } else {
-                row.Clear();
-                for (std::size_t i = 0; i < nWords; ++i)
-                    for (std::uint64_t u = pMarks[i]; u; u &= u - 1)
-                        row.Set((int(i * 64) + std::countr_zero(u)) * m_aa), bMarks = true;
-            }
-            m_vRowOf[k] = y, m_vHasMarks[k] = bMarks;
+        if (m_vRowOf[k] == y) return k;
+        const std::uint64_t* pMarks = marksOf(y);
+        const std::size_t nWords = m_nMapWords;
+        bool bMarks = false;
+        // Cleared first: the last row's spread reached into the margins.
+        m_work.Clear();
+        if (m_aa == 1) {
+            std::copy_n(pMarks, nWords, m_work.Data() + m_nMarginWords);
+            for (std::size_t i = 0; i < nWords; ++i)
+                bMarks = bMarks || pMarks[i];
+        } else {
+            for (std::size_t i = 0; i < nWords; ++i)
+                for (std::uint64_t u = pMarks[i]; u; u &= u - 1)
+                    m_work.Set((int(i * 64) + std::countr_zero(u)) * m_aa), bMarks = true;
         }
-        return m_vHasMarks[k] ? &m_vRing[k] : nullptr;
+        if (bMarks) {
+            int nSpread = 1;
+            for (std::size_t s = 0; s < m_vSpans.size(); ++s) {
+                const CSpan& span = m_vSpans[s];
+                m_work.SpreadFrom(nSpread, span.n);
+                nSpread = span.n;
+                CBitRow& row = m_vSpanRows[k * m_vSpans.size() + s];
+                row.Clear();
+                row.OrShifted(m_work, span.iLeft);
+            }
+        }
+        m_vRowOf[k] = y, m_vHasMarks[k] = bMarks;
+        return k;
     }
 
     int m_aa, m_h;
     std::size_t m_nMapWords;
     int m_nMarginWords, m_nRing;
     std::vector<CSpan> m_vSpans;
-    std::vector<CBitRow> m_vRing;
+    std::vector<CBitRow> m_vSpanRows; // per ring slot, per span
     std::vector<int> m_vRowOf;
     std::vector<char> m_vHasMarks;
-    CBitRow m_acc, m_spread;
+    std::vector<const std::uint64_t*> m_vParts;
+    CBitRow m_acc, m_work;
 };
 
 // The dot of radius r at the level: a block of one original pixel when r < 2.

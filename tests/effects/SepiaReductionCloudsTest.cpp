@@ -277,43 +277,48 @@ TEST_F(FxOne, ReductionDotRowsEqualDrawingEachCircle) {
 // bands reach into each other's rows.
 TEST_F(FxOne, ReductionOutlinesEqualDotsDrawnOverTheReduction) {
     const COLORREF aCols[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 0, 255)};
-    const int w = 660, h = 500;
-    std::vector<COLORREF> vCols;
-    SeedRandom(9);
-    for (int i = 0; i < w * h; ++i) // runs along rows, mostly the row above again
-        vCols.push_back(i >= w && RandomInt(0, 7)   ? vCols[std::size_t(i - w)]
-                        : i % w && RandomInt(0, 15) ? vCols.back()
-                                                    : aCols[RandomInt(0, 3)]);
-    const CDADC original = Picture(w, h, vCols);
     const COLORREF EDGE = RGB(0, 255, 0);
-    for (double dPercent : {0.1, 0.25})
-        for (int aa : {1, 2, 4}) {
-            CFilSpec spec = Spec(REDUCTION), plain = Spec(REDUCTION);
-            Effect<CColorReduction>(spec).m_EdgeWidthPcent = dPercent;
-            Effect<CColorReduction>(spec).m_colEdge = EDGE;
-            Effect<CColorReduction>(plain).m_EdgeWidthPcent = 0;
-            CRender want = Render(plain, original, aa);
-            ASSERT_TRUE(want.bOk);
-            CEdgeMarks marks(original.Size());
-            auto Reduced = [&](int x, int y) { return Pixel(want.out, x * aa, y * aa); };
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if ((y > 0 && Reduced(x, y) != Reduced(x, y - 1)) ||
-                        (x > 0 && Reduced(x, y) != Reduced(x - 1, y)))
-                        marks.Set(x, y);
-            const int r = BorderSizeFromPercent(dPercent, original.Size()) < 2
-                              ? 1
-                              : BorderSizeFromPercent(dPercent, want.out.Size());
-            ASSERT_TRUE(DrawEdgeDotsPlain(want.out, marks, aa, r, EDGE, nullptr));
-            for (int nThreads : {1, 3}) {
-                SetRenderThreads(nThreads);
-                const CRender got = Render(spec, original, aa);
-                SetRenderThreads(0);
-                ASSERT_TRUE(got.bOk);
-                EXPECT_EQ(got.Bytes(), want.Bytes())
-                    << dPercent << "% (r " << r << ") at level " << aa << " on " << nThreads;
+    // Rows of a part word, and of whole words, where dots near the right
+    // edge reach past the last one.
+    for (const int w : {660, 640}) {
+        const int h = 500;
+        std::vector<COLORREF> vCols;
+        SeedRandom(9);
+        for (int i = 0; i < w * h; ++i) // runs along rows, mostly the row above again
+            vCols.push_back(i >= w && RandomInt(0, 7)   ? vCols[std::size_t(i - w)]
+                            : i % w && RandomInt(0, 15) ? vCols.back()
+                                                        : aCols[RandomInt(0, 3)]);
+        const CDADC original = Picture(w, h, vCols);
+        for (double dPercent : {0.1, 0.25})
+            for (int aa : {1, 2, 4}) {
+                CFilSpec spec = Spec(REDUCTION), plain = Spec(REDUCTION);
+                Effect<CColorReduction>(spec).m_EdgeWidthPcent = dPercent;
+                Effect<CColorReduction>(spec).m_colEdge = EDGE;
+                Effect<CColorReduction>(plain).m_EdgeWidthPcent = 0;
+                CRender want = Render(plain, original, aa);
+                ASSERT_TRUE(want.bOk);
+                CEdgeMarks marks(original.Size());
+                auto Reduced = [&](int x, int y) { return Pixel(want.out, x * aa, y * aa); };
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if ((y > 0 && Reduced(x, y) != Reduced(x, y - 1)) ||
+                            (x > 0 && Reduced(x, y) != Reduced(x - 1, y)))
+                            marks.Set(x, y);
+                const int r = BorderSizeFromPercent(dPercent, original.Size()) < 2
+                                  ? 1
+                                  : BorderSizeFromPercent(dPercent, want.out.Size());
+                ASSERT_TRUE(DrawEdgeDotsPlain(want.out, marks, aa, r, EDGE, nullptr));
+                for (int nThreads : {1, 3}) {
+                    SetRenderThreads(nThreads);
+                    const CRender got = Render(spec, original, aa);
+                    SetRenderThreads(0);
+                    ASSERT_TRUE(got.bOk);
+                    EXPECT_EQ(got.Bytes(), want.Bytes())
+                        << w << " wide, " << dPercent << "% (r " << r << ") at level " << aa
+                        << " on " << nThreads;
+                }
             }
-        }
+    }
 }
 
 TEST_F(FxOne, ReductionChoiceKeepsWhiteAndBlackFirst) {
