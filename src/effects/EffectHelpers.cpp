@@ -17,7 +17,7 @@
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
@@ -163,7 +163,7 @@ std::size_t BlocksBytes(int n) {
 CNearestColourCache::CNearestColourCache(const COLORREF* pPalette, int n)
     : m_pPalette(pPalette), m_n(std::clamp(n, 1, int(UNKNOWN))),
       m_pBlockOf(static_cast<std::uint32_t*>(std::calloc(CELLS, 4))),
-      m_pBlocks(static_cast<std::uint8_t*>(std::malloc(BlocksBytes(m_n)))),
+      m_pBlocks(static_cast<std::uint8_t*>(std::aligned_alloc(BLOCK, BlocksBytes(m_n)))),
       m_uNextBlock((1 + std::uint32_t(m_n)) * BLOCK) {
     if (!m_pBlockOf || !m_pBlocks) {
         std::free(m_pBlockOf);
@@ -228,7 +228,7 @@ std::uint32_t LastPixel(const std::uint8_t* pBGR) {
     return pBGR[0] | std::uint32_t(pBGR[1]) << 8 | std::uint32_t(pBGR[2]) << 16;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 // The bit-extract instruction gathers a pixel's key in two steps where the
 // tables take three loads. AMD's processors before family 19h run it in
 // microcode, slower than the tables.
@@ -251,17 +251,49 @@ std::uint8_t CNearestColourCache::Lookup(std::uint32_t* pBlockOf, const std::uin
     return i != UNKNOWN ? i : static_cast<std::uint8_t>(Make(uKey));
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 // The key's cell is the top five bits of each byte and its place the low
-// three, both in the order red, green, blue from the top: as KeyOf.
+// three, both in the order red, green, blue from the top: as KeyOf. Eight
+// bytes hold two pixels and two bytes more, so one extract gives two cells
+// and another their places; four pixels a step, their answers stored at once.
 __attribute__((target("bmi2"))) void
 CNearestColourCache::IndexRowBitExtract(const std::uint8_t* pBGR, int n, std::uint8_t* pOut) {
+    constexpr std::uint64_t CELLS2 = 0xF8F8F8F8F8F8, PLACES2 = 0x070707070707;
     std::uint32_t* const pBlockOf = m_pBlockOf;
     const std::uint8_t* const pBlocks = m_pBlocks;
+    int x = 0;
+    // The second load reads two bytes of the pixel after the four.
+    for (; x + 5 <= n; x += 4, pBGR += 12) {
+        std::uint64_t u01, u23;
+        std::memcpy(&u01, pBGR, 8);
+        std::memcpy(&u23, pBGR + 6, 8);
+        const std::uint64_t uCells01 = _pext_u64(u01, CELLS2), uPlaces01 = _pext_u64(u01, PLACES2);
+        const std::uint64_t uCells23 = _pext_u64(u23, CELLS2), uPlaces23 = _pext_u64(u23, PLACES2);
+        const std::uint32_t uCell0 = std::uint32_t(uCells01 & 0x7FFF),
+                            uCell1 = std::uint32_t(uCells01 >> 15),
+                            uCell2 = std::uint32_t(uCells23 & 0x7FFF),
+                            uCell3 = std::uint32_t(uCells23 >> 15);
+        const std::uint32_t uPlace0 = std::uint32_t(uPlaces01 & 0x1FF),
+                            uPlace1 = std::uint32_t(uPlaces01 >> 9),
+                            uPlace2 = std::uint32_t(uPlaces23 & 0x1FF),
+                            uPlace3 = std::uint32_t(uPlaces23 >> 9);
+        std::uint32_t uFour = std::uint32_t(AnswerAt(pBlockOf, pBlocks, uCell0, uPlace0)) |
+                              std::uint32_t(AnswerAt(pBlockOf, pBlocks, uCell1, uPlace1)) << 8 |
+                              std::uint32_t(AnswerAt(pBlockOf, pBlocks, uCell2, uPlace2)) << 16 |
+                              std::uint32_t(AnswerAt(pBlockOf, pBlocks, uCell3, uPlace3)) << 24;
+        // A cell not made yet answers UNKNOWN, all bits set: make them here.
+        const std::uint32_t uNot = ~uFour;
+        if ((uNot - 0x01010101) & uFour & 0x80808080) [[unlikely]]
+            uFour = std::uint32_t(Lookup(pBlockOf, pBlocks, uCell0 << 9 | uPlace0)) |
+                    std::uint32_t(Lookup(pBlockOf, pBlocks, uCell1 << 9 | uPlace1)) << 8 |
+                    std::uint32_t(Lookup(pBlockOf, pBlocks, uCell2 << 9 | uPlace2)) << 16 |
+                    std::uint32_t(Lookup(pBlockOf, pBlocks, uCell3 << 9 | uPlace3)) << 24;
+        std::memcpy(pOut + x, &uFour, 4);
+    }
     auto key = [](std::uint32_t u) __attribute__((target("bmi2"))) {
         return _pext_u32(u, 0xF8F8F8) << 9 | _pext_u32(u, 0x070707);
     };
-    for (int x = 0; x < n - 1; ++x, pBGR += 3) {
+    for (; x < n - 1; ++x, pBGR += 3) {
         std::uint32_t uBGR;
         std::memcpy(&uBGR, pBGR, 4);
         pOut[x] = Lookup(pBlockOf, pBlocks, key(uBGR));
@@ -272,7 +304,7 @@ CNearestColourCache::IndexRowBitExtract(const std::uint8_t* pBGR, int n, std::ui
 
 void CNearestColourCache::IndexRow(const std::uint8_t* pBGR, int n, std::uint8_t* pOut) {
     if (n < 1) return;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     static const bool bBitExtract = BitExtractIsFast();
     if (bBitExtract) return IndexRowBitExtract(pBGR, n, pOut);
 #endif

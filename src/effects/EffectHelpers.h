@@ -79,9 +79,14 @@ private:
     // of UNKNOWN while it is not made.
     static std::uint8_t Answer(std::uint32_t* pBlockOf, const std::uint8_t* pBlocks,
                                std::uint32_t uKey) {
+        return AnswerAt(pBlockOf, pBlocks, uKey >> 9, uKey & (BLOCK - 1));
+    }
+    // The same for a key given as its cell and its place in the cell.
+    static std::uint8_t AnswerAt(std::uint32_t* pBlockOf, const std::uint8_t* pBlocks,
+                                 std::uint32_t uCell, std::uint32_t uPlace) {
         const std::uint32_t uBlock =
-            std::atomic_ref<std::uint32_t>(pBlockOf[uKey >> 9]).load(std::memory_order_acquire);
-        return pBlocks[uBlock | (uKey & (BLOCK - 1))];
+            std::atomic_ref<std::uint32_t>(pBlockOf[uCell]).load(std::memory_order_acquire);
+        return pBlocks[uBlock | uPlace];
     }
     int Make(std::uint32_t uKey);
     // The answer for a key, its cell made first when it is not yet; the
@@ -96,7 +101,8 @@ private:
     std::uint32_t* m_pBlockOf;                   // per cell the offset of its block
     // UNKNOWN's, the entries', then the cells', each written before a cell
     // leads to it: from the heap without zeroing, so a process that keeps its
-    // freed memory reuses pages it has already touched.
+    // freed memory reuses pages it has already touched, and on a block's
+    // boundary, so that no row of a block straddles two cache lines.
     std::uint8_t* m_pBlocks;
     std::atomic<std::uint32_t> m_uNextBlock; // offset of the next cell's block
 };
