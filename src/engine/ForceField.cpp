@@ -68,34 +68,49 @@ void MapThrough(std::uint8_t* pFF, std::size_t n, const std::uint8_t* pTable) {
         4);
 }
 
-// The smallest and largest of many bytes: marking each value seen keeps the
-// pixel loop free of a compare chain; the 256 marks are read once at the end.
+// The smallest and largest of many bytes, sixteen at a time.
 class CByteRange {
 public:
-    void Add(std::uint8_t v) { m_Seen[v] = 1; }
     void Add(const std::uint8_t* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            m_Seen[p[i]] = 1;
+        using CBytes = std::uint8_t __attribute__((vector_size(16)));
+        if (n < 16) {
+            for (std::size_t i = 0; i < n; ++i)
+                Add(p[i], p[i]);
+            return;
+        }
+        CBytes low, high;
+        std::memcpy(&low, p, 16);
+        high = low;
+        // The last sixteen may overlap the ones before them.
+        for (std::size_t i = 16;; i += 16) {
+            const std::size_t j = std::min(i, n - 16);
+            CBytes v;
+            std::memcpy(&v, p + j, 16);
+            low = v < low ? v : low;
+            high = v > high ? v : high;
+            if (j == n - 16) break;
+        }
+        for (int k = 0; k < 16; ++k)
+            Add(low[k], high[k]);
     }
     // What another range saw, as if added here: bands of one pass keep their
     // own ranges and join them, so the result does not depend on the bands.
     void Add(const CByteRange& other) {
-        for (int v = 0; v < 256; ++v)
-            m_Seen[v] |= other.m_Seen[v];
+        if (other.m_iLow <= other.m_iHigh) Add(other.m_iLow, other.m_iHigh);
     }
     // False when nothing was added.
     bool Get(int& iLow, int& iHigh) const {
-        iLow = 0;
-        while (iLow < 256 && !m_Seen[iLow])
-            ++iLow;
-        iHigh = 255;
-        while (iHigh >= 0 && !m_Seen[iHigh])
-            --iHigh;
+        iLow = m_iLow, iHigh = m_iHigh;
         return iLow <= iHigh;
     }
 
 private:
-    std::uint8_t m_Seen[256] = {};
+    void Add(int iLow, int iHigh) {
+        m_iLow = std::min(m_iLow, iLow);
+        m_iHigh = std::max(m_iHigh, iHigh);
+    }
+
+    int m_iLow = 256, m_iHigh = -1;
 };
 
 void FindRange(const std::uint8_t* pFF, std::size_t n, int& iLow, int& iHigh) {
@@ -471,8 +486,15 @@ std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
                 for (int x = 0; x < w; ++x, p += 3)
                     o[x] = static_cast<std::uint8_t>((p[0] + p[1] + p[2]) / 3);
             } else {
-                for (int x = 0; x < w; ++x, p += 3)
-                    o[x] = selection[dist[2][p[0]] + dist[1][p[1]] + dist[0][p[2]]];
+                // A pixel's three bytes as one load, but the last pixel's,
+                // which may end the surface.
+                for (int x = 0; x < w - 1; ++x, p += 3) {
+                    std::uint32_t u;
+                    std::memcpy(&u, p, 4);
+                    o[x] = selection[dist[2][u & 0xFF] + dist[1][(u >> 8) & 0xFF] +
+                                     dist[0][(u >> 16) & 0xFF]];
+                }
+                o[w - 1] = selection[dist[2][p[0]] + dist[1][p[1]] + dist[0][p[2]]];
             }
             band.Add(o, std::size_t(w));
             if (Aborted(pProgress)) bStopped.store(true);
