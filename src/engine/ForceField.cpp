@@ -16,6 +16,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Brightens an edge map: close to 255 * (v / 255)^0.456.
@@ -325,6 +329,40 @@ void SelectionTable(const CHsvSelection& hsv, std::uint8_t* pTable) {
     }
 }
 
+#if defined(__SSE2__)
+// The selection values of a row's pixels five at a time, from sixteen bytes
+// that end with the first byte of the sixth: each byte's distance to the
+// selected colour's (rgb is red, green, blue) by two saturating
+// subtractions, then each pixel's three summed by masking the others out.
+// Answers how many pixels it did; the rest are the caller's.
+int SelectFivesOfRow(const std::uint8_t* p, int w, const int (&rgb)[3],
+                     const std::uint8_t* pSelection, std::uint8_t* o) {
+    const auto b = static_cast<char>(rgb[2]), g = static_cast<char>(rgb[1]),
+               r = static_cast<char>(rgb[0]);
+    const __m128i colour = _mm_setr_epi8(b, g, r, b, g, r, b, g, r, b, g, r, b, g, r, 0);
+    constexpr char Y = -1;
+    // Pixels 0 and 3, 1 and 4, each in its own half; pixel 2 across both.
+    const __m128i mask03 = _mm_setr_epi8(Y, Y, Y, 0, 0, 0, 0, 0, 0, Y, Y, Y, 0, 0, 0, 0);
+    const __m128i mask14 = _mm_setr_epi8(0, 0, 0, Y, Y, Y, 0, 0, 0, 0, 0, 0, Y, Y, Y, 0);
+    const __m128i mask2 = _mm_setr_epi8(0, 0, 0, 0, 0, 0, Y, Y, Y, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 6 <= w; x += 5, p += 15) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i d = _mm_or_si128(_mm_subs_epu8(v, colour), _mm_subs_epu8(colour, v));
+        const __m128i s03 = _mm_sad_epu8(_mm_and_si128(d, mask03), zero);
+        const __m128i s14 = _mm_sad_epu8(_mm_and_si128(d, mask14), zero);
+        const __m128i s2 = _mm_sad_epu8(_mm_and_si128(d, mask2), zero);
+        o[x] = pSelection[_mm_cvtsi128_si32(s03)];
+        o[x + 1] = pSelection[_mm_cvtsi128_si32(s14)];
+        o[x + 2] = pSelection[_mm_cvtsi128_si32(s2) + _mm_extract_epi16(s2, 4)];
+        o[x + 3] = pSelection[_mm_extract_epi16(s03, 4)];
+        o[x + 4] = pSelection[_mm_extract_epi16(s14, 4)];
+    }
+    return x;
+}
+#endif
+
 } // namespace
 
 // --- the pool --------------------------------------------------------------
@@ -486,9 +524,14 @@ std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
                 for (int x = 0; x < w; ++x, p += 3)
                     o[x] = static_cast<std::uint8_t>((p[0] + p[1] + p[2]) / 3);
             } else {
+                int x = 0;
+#if defined(__SSE2__)
+                x = SelectFivesOfRow(p, w, rgb, selection, o);
+                p += 3 * x;
+#endif
                 // A pixel's three bytes as one load, but the last pixel's,
                 // which may end the surface.
-                for (int x = 0; x < w - 1; ++x, p += 3) {
+                for (; x < w - 1; ++x, p += 3) {
                     std::uint32_t u;
                     std::memcpy(&u, p, 4);
                     o[x] = selection[dist[2][u & 0xFF] + dist[1][(u >> 8) & 0xFF] +

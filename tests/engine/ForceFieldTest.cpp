@@ -221,7 +221,8 @@ TEST_F(ForceFieldTest, BrightnessIsStretchedToTheFullRange) {
 // The map read straight from pixel memory is the selection value of every
 // pixel, normalised, for brightness and for colour selections of every kind.
 TEST_F(ForceFieldTest, SelectionMapMatchesThePerPixelSelectionValue) {
-    auto pImg = NoiseSurface(13, 11, 7);
+    // Rows of several steps of five pixels and a few more.
+    auto pImg = NoiseSurface(23, 11, 7);
     struct Case {
         double hue, sat, val;
         bool invert;
@@ -232,7 +233,7 @@ TEST_F(ForceFieldTest, SelectionMapMatchesThePerPixelSelectionValue) {
         hsv.SetInvert(c.invert);
         Map ref;
         for (int y = 0; y < 11; ++y)
-            for (int x = 0; x < 13; ++x) {
+            for (int x = 0; x < 23; ++x) {
                 const std::uint8_t* p = pImg->Row(y) + 3 * x;
                 ref.push_back(static_cast<std::uint8_t>(
                     hsv.IsNeutral() ? (p[0] + p[1] + p[2]) / 3
