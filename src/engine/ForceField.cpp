@@ -503,10 +503,18 @@ std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
         return nullptr;
     }
     const int w = sz.cx;
+    // A pixel's value is a table's at the sum of its bytes' distances to a
+    // colour: to the selected one through the selection's table, or, with no
+    // selection, to black, each sum a third of it (the grey level).
     const bool bNeutral = hsv.IsNeutral();
     std::uint8_t selection[766];
-    if (!bNeutral) SelectionTable(hsv, selection);
-    const int rgb[3] = {hsv.Red(), hsv.Green(), hsv.Blue()};
+    if (bNeutral)
+        for (int d = 0; d <= 765; ++d)
+            selection[d] = static_cast<std::uint8_t>(d / 3);
+    else
+        SelectionTable(hsv, selection);
+    const int rgb[3] = {bNeutral ? 0 : hsv.Red(), bNeutral ? 0 : hsv.Green(),
+                        bNeutral ? 0 : hsv.Blue()};
     std::uint16_t dist[3][256];
     for (int i = 0; i < 3; ++i)
         for (int v = 0; v < 256; ++v)
@@ -520,25 +528,20 @@ std::uint8_t* CreateForceField(const CDADC* pDC, const CHsvSelection& hsv,
         for (int y = y0; y < y1 && !bStopped.load(std::memory_order_relaxed); ++y) {
             const std::uint8_t* p = pDC->Row(y); // blue, green, red
             std::uint8_t* o = pFF + std::size_t(y) * std::size_t(w);
-            if (bNeutral) {
-                for (int x = 0; x < w; ++x, p += 3)
-                    o[x] = static_cast<std::uint8_t>((p[0] + p[1] + p[2]) / 3);
-            } else {
-                int x = 0;
+            int x = 0;
 #if defined(__SSE2__)
-                x = SelectFivesOfRow(p, w, rgb, selection, o);
-                p += 3 * x;
+            x = SelectFivesOfRow(p, w, rgb, selection, o);
+            p += 3 * x;
 #endif
-                // A pixel's three bytes as one load, but the last pixel's,
-                // which may end the surface.
-                for (; x < w - 1; ++x, p += 3) {
-                    std::uint32_t u;
-                    std::memcpy(&u, p, 4);
-                    o[x] = selection[dist[2][u & 0xFF] + dist[1][(u >> 8) & 0xFF] +
-                                     dist[0][(u >> 16) & 0xFF]];
-                }
-                o[w - 1] = selection[dist[2][p[0]] + dist[1][p[1]] + dist[0][p[2]]];
+            // A pixel's three bytes as one load, but the last pixel's, which
+            // may end the surface.
+            for (; x < w - 1; ++x, p += 3) {
+                std::uint32_t u;
+                std::memcpy(&u, p, 4);
+                o[x] = selection[dist[2][u & 0xFF] + dist[1][(u >> 8) & 0xFF] +
+                                 dist[0][(u >> 16) & 0xFF]];
             }
+            o[w - 1] = selection[dist[2][p[0]] + dist[1][p[1]] + dist[0][p[2]]];
             band.Add(o, std::size_t(w));
             if (Aborted(pProgress)) bStopped.store(true);
         }
