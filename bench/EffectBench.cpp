@@ -54,17 +54,22 @@ void BM_Effect(benchmark::State& state, int iType, bool bLarge, int aa) {
     CRenderContext progress;
     spec.SetProgress(&progress);
     spec.SetDCs(&result, &output, &original, nullptr);
-    double dSeconds = 0.0, dCpuSeconds = 0.0;
+    double dSeconds = 0.0, dCpuSeconds = 0.0, dEffectSeconds = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const double dCpu0 = ProcessCpuSeconds();
         if (!spec.Apply()) state.SkipWithError("the effect failed");
+        const auto t1 = std::chrono::steady_clock::now();
         spec.MixResult();
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        dEffectSeconds += std::chrono::duration<double>(t1 - t0).count();
         dCpuSeconds += ProcessCpuSeconds() - dCpu0;
     }
     const double dOutputMp = double(aa) * aa * sz.cx * sz.cy / 1e6;
     state.counters["ms/MP"] = dSeconds * 1000.0 / double(state.iterations()) / dOutputMp;
+    // The effect alone, without the mix with the original that follows it.
+    state.counters["effect ms/MP"] =
+        dEffectSeconds * 1000.0 / double(state.iterations()) / dOutputMp;
     // The processor time alone: what to compare while other work shares the machine.
     state.counters["cpu ms/MP"] = dCpuSeconds * 1000.0 / double(state.iterations()) / dOutputMp;
 }
