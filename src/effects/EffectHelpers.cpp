@@ -245,12 +245,6 @@ bool BitExtractIsFast() {
 
 } // namespace
 
-std::uint8_t CNearestColourCache::Lookup(std::uint32_t* pBlockOf, const std::uint8_t* pBlocks,
-                                         std::uint32_t uKey) {
-    const std::uint8_t i = Answer(pBlockOf, pBlocks, uKey);
-    return i != UNKNOWN ? i : static_cast<std::uint8_t>(Make(uKey));
-}
-
 #if defined(__x86_64__)
 // The key's cell is the top five bits of each byte and its place the low
 // three, both in the order red, green, blue from the top: as KeyOf. Eight
@@ -290,15 +284,8 @@ CNearestColourCache::IndexRowBitExtract(const std::uint8_t* pBGR, int n, std::ui
                     std::uint32_t(Lookup(pBlockOf, pBlocks, uCell3 << 9 | uPlace3)) << 24;
         std::memcpy(pOut + x, &uFour, 4);
     }
-    auto key = [](std::uint32_t u) __attribute__((target("bmi2"))) {
-        return _pext_u32(u, 0xF8F8F8) << 9 | _pext_u32(u, 0x070707);
-    };
-    for (; x < n - 1; ++x, pBGR += 3) {
-        std::uint32_t uBGR;
-        std::memcpy(&uBGR, pBGR, 4);
-        pOut[x] = Lookup(pBlockOf, pBlocks, key(uBGR));
-    }
-    pOut[n - 1] = Lookup(pBlockOf, pBlocks, key(LastPixel(pBGR)));
+    // The last few pixels, whose keys are the same from the tables.
+    IndexRowPortable(pBGR, n - x, pOut + x);
 }
 #endif
 

@@ -54,9 +54,7 @@ public:
 
     // The palette index of the nearest entry.
     int NearestIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        const std::uint32_t uKey = KeyOf(r, g, b);
-        const std::uint8_t i = Answer(m_pBlockOf, m_pBlocks, uKey);
-        return i != UNKNOWN ? i : Make(uKey);
+        return Lookup(m_pBlockOf, m_pBlocks, KeyOf(r, g, b));
     }
     COLORREF Nearest(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         return m_pPalette[NearestIndex(r, g, b)];
@@ -91,7 +89,10 @@ private:
     int Make(std::uint32_t uKey);
     // The answer for a key, its cell made first when it is not yet; the
     // tables come as locals, which a caller's stores of bytes cannot change.
-    std::uint8_t Lookup(std::uint32_t* pBlockOf, const std::uint8_t* pBlocks, std::uint32_t uKey);
+    std::uint8_t Lookup(std::uint32_t* pBlockOf, const std::uint8_t* pBlocks, std::uint32_t uKey) {
+        const std::uint8_t i = Answer(pBlockOf, pBlocks, uKey);
+        return i != UNKNOWN ? i : static_cast<std::uint8_t>(Make(uKey));
+    }
     void IndexRowBitExtract(const std::uint8_t* pBGR, int n, std::uint8_t* pOut);
 
     const COLORREF* m_pPalette;
